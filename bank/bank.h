@@ -1,0 +1,37 @@
+// The question bank: the records, the order list and the generators.
+#pragma once
+
+#include <cstdint>
+
+enum operator_code : uint8_t {
+    OP_ADD = '+',
+    OP_SUB = '-',
+    OP_FROM = 'f',  // subtraction worded "b från a"
+    OP_MUL = 0xFA,  // the middle dot in code page 437
+    OP_DIV = '/',
+};
+
+struct question {
+    int8_t a;
+    uint8_t op;
+    int8_t b;
+    int8_t answer;
+    int8_t score;
+};
+
+constexpr int MAX_QUESTIONS = 480;
+
+extern question questions[MAX_QUESTIONS];
+extern uint16_t order[MAX_QUESTIONS];
+// Records made while generating; afterwards the questions still in play.
+extern int16_t num_questions;
+
+void make_addition(char modifier);
+void make_subtraction(char modifier);
+void make_multiplication(char modifier);
+void make_division(char modifier);
+
+void prepare_order();
+
+// Empties the bank, as it is when the program starts.
+void clear_bank();

@@ -1,0 +1,90 @@
+// Console services: the screen and its one writer, keys, the speaker, the
+// clock, the random generator, files and the program's own path.
+//
+// Everything platform-specific lives behind these operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---- Start and end of the run -------------------------------------------
+
+// Learns what standard input and output are, installs the signal handlers
+// and, when standard input is a terminal, puts it into key mode.
+void console_start();
+
+// Flushes the output, gives the terminal back as it was found, leaves the
+// cursor on a fresh line and ends the program with `status`.
+[[noreturn]] void end_program(int status);
+
+// Test and fuzz harnesses set this to end only one case instead of the
+// process. It must not return; when unset, end_program calls exit.
+extern void (*end_program_hook)(int status);
+
+// ---- Output --------------------------------------------------------------
+// Every text is code page 437 and reaches its stream converted to UTF-8.
+
+enum output_stream { SCREEN_OUTPUT, SCREEN_ERROR };
+
+void put_bytes(output_stream stream, const char* text, size_t length);
+void put_text(output_stream stream, const char* text);
+void print_out(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void flush_output();
+
+// Test harnesses point the screen at other descriptors, and forget what
+// was read ahead from the old input.
+void set_screen_descriptors(int input, int output, int error);
+void reset_key_input();
+
+// ---- Keys ----------------------------------------------------------------
+
+// Waits for one key and returns its code page 437 code. Enter is "\r",
+// Backspace 0x08, Escape 0x1B (also at the end of input). A key without a
+// character code returns 0, and the next call returns its PC scan code.
+int read_key();
+
+// ---- Speaker and clock ---------------------------------------------------
+
+// A tone of `frequency` Hz for `milliseconds`, returning after it.
+void beep(int frequency, int milliseconds);
+
+// Ticks of 1/18.2 second since the console started.
+uint32_t clock_ticks();
+
+// ---- Switch character, random numbers, paths ----------------------------
+
+char get_switch_char();
+
+void seed_random();
+void seed_random_from(uint32_t seed);
+int random15();
+int scaled_random(int k);
+
+// The absolute path of the running program; `argv0` only as a fallback.
+std::string own_program_path(const char* argv0);
+
+// The first existing file among `name` itself and its file name in each
+// directory of PATH; false when there is none.
+bool search_path(const std::string& name, std::string& found);
+
+// ---- Files ---------------------------------------------------------------
+
+enum read_result { READ_DONE, READ_CANNOT_OPEN, READ_NO_MEMORY };
+
+// Reads a whole file as text into a new heap buffer, NUL-terminated: every
+// CR is dropped and the first Ctrl-Z ends the text. The caller frees it.
+read_result read_text_file(const std::string& path, char** text, size_t* length);
+
+// The practice list: appended to a file, or piped to the print queue when
+// the name is "prn". Writes are checked; close reports whether all arrived.
+bool open_list_file(const std::string& name);
+void put_list_text(const char* text, size_t length);
+bool close_list_file();
+
+// ---- Answer entry --------------------------------------------------------
+
+// The line editor for one answer: at most `max_len` characters of `allowed`,
+// echoed; returns how many were typed. Escape ends the drill.
+int read_answer(char* buffer, int max_len, const char* allowed);

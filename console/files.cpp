@@ -1,0 +1,166 @@
+// Files: reading a text file whole, and appending the practice list to a
+// file or to the print queue.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/output_channel.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+
+// Gathers text-mode bytes into a heap buffer that doubles when full.
+struct text_gatherer {
+    char* text = nullptr;
+    size_t length = 0;
+    size_t size = 0;
+    bool ended = false;  // a Ctrl-Z was read
+
+    bool add(const char* bytes, size_t count) {
+        for (size_t i = 0; i < count && !ended; i++) {
+            if (bytes[i] == '\r') continue;
+            if (bytes[i] == CTRL_Z) {
+                ended = true;
+                break;
+            }
+            if (length + 1 >= size && !grow()) return false;
+            text[length++] = bytes[i];
+        }
+        return true;
+    }
+
+    bool grow() {
+        size_t new_size = size == 0 ? 2 : size * 2;
+        char* larger = static_cast<char*>(realloc(text, new_size));
+        if (larger == nullptr) return false;
+        text = larger;
+        size = new_size;
+        return true;
+    }
+};
+
+}  // namespace
+
+read_result read_text_file(const std::string& path, char** text, size_t* length) {
+    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return READ_CANNOT_OPEN;
+    // Opening a directory for reading succeeds here, reading it does not.
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        return READ_CANNOT_OPEN;
+    }
+    text_gatherer gathered;
+    if (!gathered.grow()) {
+        close(descriptor);
+        return READ_NO_MEMORY;
+    }
+    char chunk[4096];
+    read_result result = READ_DONE;
+    while (!gathered.ended) {
+        ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result = READ_CANNOT_OPEN;
+            break;
+        }
+        if (got == 0) break;
+        if (!gathered.add(chunk, static_cast<size_t>(got))) {
+            result = READ_NO_MEMORY;
+            break;
+        }
+    }
+    close(descriptor);
+    if (result != READ_DONE) {
+        free(gathered.text);
+        return result;
+    }
+    gathered.text[gathered.length] = '\0';
+    *text = gathered.text;
+    *length = gathered.length;
+    return READ_DONE;
+}
+
+namespace {
+
+struct list_output {
+    output_channel channel;
+    pid_t printer = -1;  // the print command, when the list goes to "prn"
+};
+
+list_output list;
+
+bool names_printer(const std::string& name) { return strcasecmp(name.c_str(), "prn") == 0; }
+
+// The print queue takes the list on its standard input; the command is
+// looked up on PATH and started without a shell.
+bool start_printer() {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char command[] = "lp";
+    char silent[] = "-s";
+    char* arguments[] = {command, silent, nullptr};
+    int failed = posix_spawnp(&list.printer, "lp", &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipe_ends[0]);
+    if (failed != 0) {
+        close(pipe_ends[1]);
+        list.printer = -1;
+        return false;
+    }
+    list.channel.descriptor = pipe_ends[1];
+    return true;
+}
+
+bool printer_succeeded() {
+    int status = 0;
+    while (waitpid(list.printer, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    list.printer = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool open_list_file(const std::string& name) {
+    list.channel = output_channel{};
+    list.channel.buffered = true;
+    if (names_printer(name)) return start_printer();
+    list.channel.descriptor =
+        open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    return list.channel.descriptor >= 0;
+}
+
+void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
+
+bool close_list_file() {
+    bool written = flush_channel(list.channel);
+    if (close(list.channel.descriptor) != 0) written = false;
+    list.channel.descriptor = -1;
+    if (list.printer > 0 && !printer_succeeded()) written = false;
+    return written;
+}

@@ -1,0 +1,24 @@
+// A stream of UTF-8 bytes on its way to a descriptor.
+#pragma once
+
+#include <cstddef>
+
+struct output_channel {
+    int descriptor = -1;
+    bool buffered = false;
+    bool failed = false;
+    size_t used = 0;
+    char buffer[4096];
+};
+
+extern output_channel screen_output;
+extern output_channel screen_error;
+
+// Converts `text` from code page 437 and sends it on.
+void emit(output_channel& channel, const char* text, size_t length);
+// Writes what is gathered; false once any write has failed.
+bool flush_channel(output_channel& channel);
+bool write_all(int descriptor, const char* bytes, size_t length);
+
+// Says on standard error that standard output could not be written.
+void report_output_failure();

@@ -1,0 +1,147 @@
+// The one writer: every byte the program shows, and every byte of the
+// practice list, goes out through emit(), which converts code page 437 to
+// UTF-8 with the table.
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/output_channel.h"
+#include "console/terminal_state.h"
+
+terminal_state terminal;
+
+output_channel screen_output;
+output_channel screen_error;
+
+bool write_all(int descriptor, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(descriptor, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool flush_channel(output_channel& channel) {
+    if (channel.used > 0 && !channel.failed) {
+        if (!write_all(channel.descriptor, channel.buffer, channel.used)) channel.failed = true;
+    }
+    channel.used = 0;
+    return !channel.failed;
+}
+
+void emit(output_channel& channel, const char* text, size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length; i++) {
+        const utf8_form& form = cp437_to_utf8[bytes[i]];
+        if (channel.used + form.length > sizeof channel.buffer) flush_channel(channel);
+        memcpy(channel.buffer + channel.used, form.bytes, form.length);
+        channel.used += form.length;
+    }
+    if (!channel.buffered) flush_channel(channel);
+}
+
+namespace {
+
+// A terminal shows standard output and error on the same screen, so the
+// last byte written to either tells whether the cursor starts a line.
+void note_line_end(output_stream stream, const char* text, size_t length) {
+    bool shown = stream == SCREEN_OUTPUT ? terminal.output_is_terminal : terminal.error_is_terminal;
+    if (!shown) return;
+    for (size_t i = length; i > 0; i--) {
+        char byte = text[i - 1];
+        if (byte == '\a') continue;
+        terminal.at_line_start = byte == '\n';
+        return;
+    }
+}
+
+// A screen that cannot be written to leaves the pupil with nothing to see.
+[[noreturn]] void output_failed() {
+    report_output_failure();
+    end_program(2);
+}
+
+void put_formatted(output_stream stream, const char* format, va_list arguments) {
+    char small[512];
+    va_list again;
+    va_copy(again, arguments);
+    int length = vsnprintf(small, sizeof small, format, arguments);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof small) {
+        put_bytes(stream, small, static_cast<size_t>(length));
+    } else {
+        std::string large(static_cast<size_t>(length) + 1, '\0');
+        vsnprintf(large.data(), large.size(), format, again);
+        put_bytes(stream, large.data(), static_cast<size_t>(length));
+    }
+    va_end(again);
+}
+
+}  // namespace
+
+void set_screen_descriptors(int input, int output, int error) {
+    terminal.input_descriptor = input;
+    terminal.output_descriptor = output;
+    terminal.error_descriptor = error;
+    terminal.input_is_terminal = isatty(input) != 0;
+    terminal.output_is_terminal = isatty(output) != 0;
+    terminal.error_is_terminal = isatty(error) != 0;
+    screen_output = output_channel{};
+    screen_output.descriptor = output;
+    screen_output.buffered = !terminal.output_is_terminal;
+    screen_error = output_channel{};
+    screen_error.descriptor = error;
+    screen_error.buffered = false;
+}
+
+void put_bytes(output_stream stream, const char* text, size_t length) {
+    note_line_end(stream, text, length);
+    if (stream == SCREEN_ERROR) {
+        // What stands before a message must be on the screen before it.
+        if (!screen_output.failed && !flush_channel(screen_output)) output_failed();
+        emit(screen_error, text, length);
+        return;
+    }
+    if (screen_output.failed) return;
+    emit(screen_output, text, length);
+    if (screen_output.failed) output_failed();
+}
+
+void put_text(output_stream stream, const char* text) { put_bytes(stream, text, strlen(text)); }
+
+void print_out(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    put_formatted(SCREEN_OUTPUT, format, arguments);
+    va_end(arguments);
+}
+
+void print_error(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    put_formatted(SCREEN_ERROR, format, arguments);
+    va_end(arguments);
+}
+
+void flush_output() {
+    if (!screen_output.failed && !flush_channel(screen_output)) output_failed();
+}
+
+void report_output_failure() {
+    static const char message[] = "\n\nmulbo: Standard ut kunde inte skrivas.";
+    emit(screen_error, message, sizeof message - 1);
+}

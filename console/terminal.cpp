@@ -1,0 +1,127 @@
+// The terminal: key mode, the way back out of it, and reading keys.
+//
+// All terminal state is in `terminal`; leave_key_mode() is the one restore,
+// reached from end_program() and from every signal handler.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/output_channel.h"
+#include "console/terminal_state.h"
+
+void (*end_program_hook)(int status) = nullptr;
+
+void leave_key_mode() {
+    if (!terminal.key_mode_on) return;
+    tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.saved_settings);
+    terminal.key_mode_on = 0;
+}
+
+void enter_key_mode() {
+    if (!terminal.key_mode_wanted || terminal.key_mode_on) return;
+    if (tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.key_settings) == 0)
+        terminal.key_mode_on = 1;
+}
+
+namespace {
+
+// Async-signal-safe: the shell's prompt must not stick to the last line.
+void finish_screen_line() {
+    if (terminal.at_line_start) return;
+    int descriptor = terminal.output_is_terminal  ? terminal.output_descriptor
+                     : terminal.error_is_terminal ? terminal.error_descriptor
+                                                  : -1;
+    if (descriptor < 0) return;
+    ssize_t ignored = write(descriptor, "\n", 1);
+    (void)ignored;
+    terminal.at_line_start = 1;
+}
+
+// Ends the program as the signal would have, with the terminal given back.
+extern "C" void on_ending_signal(int signal_number) {
+    leave_key_mode();
+    finish_screen_line();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+extern "C" void on_suspend(int) {
+    int saved_errno = errno;
+    leave_key_mode();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t suspend_only;
+    sigemptyset(&suspend_only);
+    sigaddset(&suspend_only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend_only, nullptr);
+    raise(SIGTSTP);
+    // Here the shell has continued the program.
+    struct sigaction again {};
+    again.sa_handler = on_suspend;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    enter_key_mode();
+    errno = saved_errno;
+}
+
+extern "C" void on_continue(int) {
+    int saved_errno = errno;
+    enter_key_mode();
+    errno = saved_errno;
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void install_signal_handlers() {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        install_handler(signal_number, on_ending_signal);
+    install_handler(SIGTSTP, on_suspend);
+    install_handler(SIGCONT, on_continue);
+    // A closed reader shows up as a failed write, which is checked.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void prepare_key_mode() {
+    if (!terminal.input_is_terminal) return;
+    if (tcgetattr(terminal.input_descriptor, &terminal.saved_settings) != 0) return;
+    terminal.key_settings = terminal.saved_settings;
+    // Keys arrive one by one without echo; Ctrl-C and Ctrl-Z keep their
+    // meaning, and "\n" still reaches the screen as CR LF.
+    terminal.key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    terminal.key_settings.c_cc[VMIN] = 1;
+    terminal.key_settings.c_cc[VTIME] = 0;
+    terminal.key_mode_wanted = 1;
+    enter_key_mode();
+}
+
+}  // namespace
+
+void console_start() {
+    set_screen_descriptors(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    install_signal_handlers();
+    prepare_key_mode();
+    clock_ticks();
+}
+
+void end_program(int status) {
+    if (!screen_output.failed && !flush_channel(screen_output)) {
+        report_output_failure();
+        status = 2;
+    }
+    terminal.key_mode_wanted = 0;
+    leave_key_mode();
+    finish_screen_line();
+    if (end_program_hook != nullptr) end_program_hook(status);
+    exit(status);
+}

@@ -1,0 +1,51 @@
+// Drill control: start-up, the command line, the help text and the passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- Run settings, written only by start-up ------------------------------
+
+extern std::string program_path;
+extern char switch_char;
+extern std::string list_file_name;
+// The letter of every switch, in command-line order; at most four.
+extern char switch_letters[5];
+
+// ---- The drill's counters --------------------------------------------------
+
+// A question stays in play while its score is below this.
+extern int16_t keep_below;
+// Every non-empty answer of the run, right or wrong.
+extern int16_t answered;
+
+// ---- Start-up and help ---------------------------------------------------
+
+// The whole run: start-up, then the drill. It never returns.
+[[noreturn]] void run_mulbo(int argc, char** argv);
+
+// Start-up up to the moment the drill begins.
+void start_up(int argc, char** argv);
+
+// Shows the help text and ends the program with `status` (2 when the help
+// file cannot be used). It never returns.
+[[noreturn]] void show_help(int status);
+
+// The help file's name: the program's path with the extension of its file
+// name replaced by ".PRF", or ".PRF" appended when it has none.
+std::string help_file_name(const std::string& path);
+
+// Fills a help template with its three character arguments. Only the
+// integer and character conversions take an argument; anything else is
+// written as it stands, so no template can read past the three.
+std::string format_template(const char* help_template, const signed char arguments[3]);
+
+// The list file's name as the screen shows it.
+std::string displayed_list_file_name();
+
+// ---- The drill passes ----------------------------------------------------
+
+[[noreturn]] void run_drill();
+void shuffle_order();
+void ask_pass();
+int drop_learned();

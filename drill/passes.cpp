@@ -1,0 +1,88 @@
+// The drill: passes over the questions in play until none is left.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "bank/bank.h"
+#include "console/console.h"
+#include "drill/drill.h"
+#include "wording/wording.h"
+
+namespace {
+
+constexpr int ANSWER_LENGTH = 5;
+constexpr int VERDICT_COLUMN = 40;
+
+void change_score(question& record, int by) {
+    // A score stays within its byte, however often one question is missed.
+    int score = record.score + by;
+    if (score >= -128 && score <= 127) record.score = static_cast<int8_t>(score);
+}
+
+// Asks one question until it gets an answer; false when it was wrong.
+bool ask_question(int index) {
+    char text_buffer[TEXT_BUFFER_SIZE];
+    char answer_buffer[ANSWER_LENGTH + 1];
+    question_text(text_buffer, index);
+    int typed = 0;
+    for (;;) {
+        print_out("\n\n%s", text_buffer);
+        typed = read_answer(answer_buffer, ANSWER_LENGTH, "0123456789");
+        if (typed > 0) break;
+        beep(2000, 100);
+        print_out("\r\x1b[%dCF\x94rs\x94k igen.", VERDICT_COLUMN);
+    }
+    long value = strtol(answer_buffer, nullptr, 10);
+    answered = static_cast<int16_t>(answered + 1);
+    print_out("\r\x1b[%dC", static_cast<int>(strlen(text_buffer)) + typed);
+    question& record = questions[index];
+    if (value == record.answer) {
+        change_score(record, +1);
+        put_text(SCREEN_OUTPUT, " R\x84tt!");
+        return true;
+    }
+    change_score(record, -1);
+    beep(2000, 100);
+    print_out(" Fel.%20c\r\x1b[%dC%s\b\b \x84r %d.", ' ', VERDICT_COLUMN, text_buffer,
+              record.answer);
+    return false;
+}
+
+}  // namespace
+
+void shuffle_order() {
+    for (int i = 0; i < num_questions; i++) {
+        int k = scaled_random(num_questions);
+        uint16_t swapped = order[i];
+        order[i] = order[k];
+        order[k] = swapped;
+    }
+}
+
+void ask_pass() {
+    for (int p = 0; p < num_questions; p++)
+        if (!ask_question(order[p])) return;
+}
+
+int drop_learned() {
+    int16_t kept = 0;
+    for (int i = 0; i < num_questions; i++) {
+        uint16_t index = order[i];
+        if (questions[index].score < keep_below) order[kept++] = index;
+    }
+    num_questions = kept;
+    return kept;
+}
+
+void run_drill() {
+    uint32_t start = clock_ticks();
+    do {
+        shuffle_order();
+        ask_pass();
+    } while (drop_learned() != 0);
+    int32_t ticks = static_cast<int32_t>(clock_ticks() - start);
+    // With no tick between the two readings there is no pace to show.
+    double rate = ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
+    print_out("\n\nBra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    end_program(0);
+}

@@ -1,0 +1,64 @@
+// The early end and the practice list.
+
+#include <cstdio>
+
+#include "bank/bank.h"
+#include "console/console.h"
+#include "drill/drill.h"
+#include "finish/finish.h"
+#include "wording/wording.h"
+
+namespace {
+
+void write_practice_list() {
+    static const char header[] = "\n\nM_u_l_b_o  -  Att \x94va mer p\x86:\n\n";
+    put_list_text(header, sizeof header - 1);
+    int number = 0;
+    for (int index = 0; index < MAX_QUESTIONS; index++) {
+        if (questions[index].score >= 0) continue;
+        number++;
+        char text_buffer[TEXT_BUFFER_SIZE];
+        question_text(text_buffer, index);
+        char line[160];
+        int length = snprintf(line, sizeof line, "(%3d)  %-53s%5d  -----  (%3d)\n", number,
+                              text_buffer, questions[index].answer, number);
+        put_list_text(line, static_cast<size_t>(length));
+    }
+}
+
+void offer_practice_list(int count) {
+    print_out("\n\nVill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
+              "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
+              number_words(count));
+    int key = read_key();
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    print_out("%s", key == 'J' ? "ja" : "nej");
+    if (key != 'J') return;
+    if (!open_list_file(list_file_name)) {
+        print_error("\n\nmulbo: Filen '%s' g\x86r inte att \x94ppna.",
+                    displayed_list_file_name().c_str());
+        end_program(2);
+    }
+    write_practice_list();
+    if (!close_list_file()) {
+        print_error("\n\nmulbo: Filen '%s' kunde inte skrivas.",
+                    displayed_list_file_name().c_str());
+        end_program(2);
+    }
+}
+
+}  // namespace
+
+int count_practice_questions() {
+    int count = 0;
+    for (const question& record : questions)
+        if (record.score < 0) count++;
+    return count;
+}
+
+void finish_drill() {
+    int count = count_practice_questions();
+    if (count > 0) offer_practice_list(count);
+    print_out("\n\nG\x94r om detta n\x86gon annan g\x86ng.");
+    end_program(0);
+}
