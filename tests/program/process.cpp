@@ -1,0 +1,258 @@
+#include "process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        std::string line = *entry;
+        bool replaced = false;
+        for (const std::string& added : extra)
+            if (line.substr(0, line.find('=') + 1) == added.substr(0, added.find('=') + 1))
+                replaced = true;
+        if (!replaced) merged.push_back(line);
+    }
+    merged.insert(merged.end(), extra.begin(), extra.end());
+    return merged;
+}
+
+[[noreturn]] void exec_program(const std::string& binary, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> merged = merged_environment(environment);
+    std::vector<char*> envp;
+    for (std::string& line : merged) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
+int decoded_status(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+}  // namespace
+
+run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options) {
+    int input_pipe[2], output_pipe[2], error_pipe[2];
+    if (pipe(input_pipe) || pipe(output_pipe) || pipe(error_pipe)) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input_pipe[0], 0);
+        dup2(output_pipe[1], 1);
+        dup2(error_pipe[1], 2);
+        for (int descriptor : {input_pipe[0], input_pipe[1], output_pipe[0], output_pipe[1],
+                               error_pipe[0], error_pipe[1]})
+            close(descriptor);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        exec_program(options.binary, arguments, options.environment);
+    }
+    close(input_pipe[0]);
+    close(output_pipe[1]);
+    close(error_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+    run_result result;
+    size_t fed = 0;
+    int input = input_pipe[1];
+    if (options.input.empty()) {
+        close(input);
+        input = -1;
+    }
+    int open_streams = 2;
+    auto deadline = clock_type::now() + std::chrono::seconds(60);
+    while (open_streams > 0 && clock_type::now() < deadline) {
+        struct pollfd watched[3] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0},
+                                    {input, POLLOUT, 0}};
+        poll(watched, input >= 0 ? 3 : 2, 1000);
+        for (int i = 0; i < 2; i++) {
+            if (watched[i].fd < 0 || !(watched[i].revents & (POLLIN | POLLHUP))) continue;
+            char chunk[4096];
+            ssize_t got = read(watched[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                (i == 0 ? result.output : result.error).append(chunk, static_cast<size_t>(got));
+            } else {
+                close(watched[i].fd);
+                (i == 0 ? output_pipe[0] : error_pipe[0]) = -1;
+                open_streams--;
+            }
+        }
+        if (input >= 0 && (watched[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t written = write(input, options.input.data() + fed, options.input.size() - fed);
+            if (written > 0) fed += static_cast<size_t>(written);
+            if (written < 0 || fed == options.input.size()) {
+                close(input);
+                input = -1;
+            }
+        }
+    }
+    if (input >= 0) close(input);
+    if (open_streams > 0) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = decoded_status(status);
+    for (int descriptor : {output_pipe[0], error_pipe[0]})
+        if (descriptor >= 0) close(descriptor);
+    return result;
+}
+
+temporary_directory::temporary_directory() {
+    char pattern[] = "/tmp/mulbo-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    path = pattern;
+}
+
+temporary_directory::~temporary_directory() {
+    nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string copy_program(const std::string& directory, bool with_help) {
+    std::string binary = directory + "/mulbo";
+    write_file(binary, read_file(MULBO_BINARY));
+    chmod(binary.c_str(), 0755);
+    if (with_help) write_file(directory + "/mulbo.PRF", read_file(MULBO_HELP_SOURCE));
+    return binary;
+}
+
+void terminal_session::start(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    pid = fork();
+    if (pid == 0) {
+        close(master);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        if (slave > 2) close(slave);
+        signal(SIGINT, SIG_DFL);
+        std::vector<std::string> with_terminal = environment;
+        with_terminal.push_back("TERM=xterm");
+        exec_program(MULBO_BINARY, arguments, with_terminal);
+    }
+}
+
+void terminal_session::send(const std::string& keys) {
+    size_t sent = 0;
+    while (sent < keys.size()) {
+        ssize_t written = write(master, keys.data() + sent, keys.size() - sent);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return;
+        sent += static_cast<size_t>(written);
+    }
+}
+
+bool terminal_session::wait_for(const std::string& text, int timeout_ms) {
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        size_t found = screen.find(text, looked_at);
+        if (found != std::string::npos) {
+            looked_at = found + text.size();
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        if (left.count() <= 0) return false;
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        screen.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+int terminal_session::finish(int timeout_ms) {
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    for (;;) {
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 20) > 0) {
+            char chunk[4096];
+            ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0) {
+                screen.append(chunk, static_cast<size_t>(got));
+                continue;
+            }
+        }
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (clock_type::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            pid = -1;
+            return -1;
+        }
+    }
+    // What the program wrote just before it ended.
+    for (;;) {
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0) break;
+        char chunk[4096];
+        ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) break;
+        screen.append(chunk, static_cast<size_t>(got));
+    }
+    pid = -1;
+    return decoded_status(status);
+}
+
+struct termios terminal_session::settings() const {
+    struct termios now {};
+    tcgetattr(slave, &now);
+    return now;
+}
+
+terminal_session::~terminal_session() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+}
+
+bool same_settings(const struct termios& left, const struct termios& right) {
+    return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
+           left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&
+           memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0;
+}

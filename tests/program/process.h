@@ -1,0 +1,57 @@
+// Running the built program as a user would: through pipes, or on a
+// pseudo-terminal read like a screen.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct run_result {
+    int status = -1;      // exit status, or 128 + the signal that ended it
+    std::string output;   // standard output, as bytes
+    std::string error;    // standard error
+};
+
+struct run_options {
+    std::string binary = MULBO_BINARY;
+    std::string input;                      // fed to standard input, then closed
+    std::vector<std::string> environment;   // NAME=value added or replaced
+    std::string directory;                  // working directory, if not ours
+};
+
+run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options = {});
+
+// A temporary directory, removed with everything in it at the end.
+struct temporary_directory {
+    std::string path;
+    temporary_directory();
+    ~temporary_directory();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+// Copies the built program (and, unless told not to, its help) into `directory`.
+std::string copy_program(const std::string& directory, bool with_help = true);
+
+// A program on a pseudo-terminal of its own.
+struct terminal_session {
+    pid_t pid = -1;
+    int master = -1;
+    int slave = -1;          // kept open to read the terminal's settings
+    std::string screen;      // everything shown so far
+    size_t looked_at = 0;    // where the last wait_for() match ended
+
+    void start(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {});
+    void send(const std::string& keys);
+    // Waits until `text` is shown after the last match; false on timeout.
+    bool wait_for(const std::string& text, int timeout_ms = 10000);
+    // Reads what is shown until the program ends; returns its status.
+    int finish(int timeout_ms = 20000);
+    struct termios settings() const;
+    ~terminal_session();
+};
+
+bool same_settings(const struct termios& left, const struct termios& right);
