@@ -54,6 +54,26 @@ int decoded_status(int status) {
     return -1;
 }
 
+int decoded_status(int status);
+
+// The session leader starts the program as a foreground job and waits for it.
+[[noreturn]] void run_as_job(int pid_pipe[2], const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment) {
+    close(pid_pipe[0]);
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        exec_program(MULBO_BINARY, arguments, environment);
+    }
+    setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(0, job);
+    if (write(pid_pipe[1], &job, sizeof job) != sizeof job) _exit(125);
+    int status = 0;
+    waitpid(job, &status, 0);
+    _exit(decoded_status(status));
+}
+
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 }  // namespace
@@ -151,11 +171,13 @@ std::string copy_program(const std::string& directory, bool with_help) {
 }
 
 void terminal_session::start(const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment, bool own_group) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    int pid_pipe[2] = {-1, -1};
+    if (own_group && pipe(pid_pipe) != 0) throw std::runtime_error("pipe");
     pid = fork();
     if (pid == 0) {
         close(master);
@@ -168,7 +190,16 @@ void terminal_session::start(const std::vector<std::string>& arguments,
         signal(SIGINT, SIG_DFL);
         std::vector<std::string> with_terminal = environment;
         with_terminal.push_back("TERM=xterm");
+        if (own_group) run_as_job(pid_pipe, arguments, with_terminal);
         exec_program(MULBO_BINARY, arguments, with_terminal);
+    }
+    if (own_group) {
+        close(pid_pipe[1]);
+        pid_t job = -1;
+        if (read(pid_pipe[0], &job, sizeof job) != sizeof job) throw std::runtime_error("job");
+        close(pid_pipe[0]);
+        leader = pid;
+        pid = job;
     }
 }
 
@@ -201,6 +232,20 @@ bool terminal_session::wait_for(const std::string& text, int timeout_ms) {
     }
 }
 
+void terminal_session::read_for(int ms) {
+    auto deadline = clock_type::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        if (left.count() <= 0) return;
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) return;
+        screen.append(chunk, static_cast<size_t>(got));
+    }
+}
+
 int terminal_session::finish(int timeout_ms) {
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
@@ -214,12 +259,13 @@ int terminal_session::finish(int timeout_ms) {
                 continue;
             }
         }
-        pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
+        pid_t waited = leader > 0 ? leader : pid;
+        pid_t ended = waitpid(waited, &status, WNOHANG);
+        if (ended == waited) break;
         if (clock_type::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            pid = -1;
+            waitpid(waited, &status, 0);
+            pid = leader = -1;
             return -1;
         }
     }
@@ -232,7 +278,7 @@ int terminal_session::finish(int timeout_ms) {
         if (got <= 0) break;
         screen.append(chunk, static_cast<size_t>(got));
     }
-    pid = -1;
+    pid = leader = -1;
     return decoded_status(status);
 }
 
@@ -245,8 +291,9 @@ struct termios terminal_session::settings() const {
 terminal_session::~terminal_session() {
     if (pid > 0) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (leader < 0) waitpid(pid, nullptr, 0);
     }
+    if (leader > 0) waitpid(leader, nullptr, 0);
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
 }

@@ -38,16 +38,22 @@ std::string copy_program(const std::string& directory, bool with_help = true);
 // A program on a pseudo-terminal of its own.
 struct terminal_session {
     pid_t pid = -1;
+    pid_t leader = -1;       // the job's session leader, when it has one
     int master = -1;
     int slave = -1;          // kept open to read the terminal's settings
     std::string screen;      // everything shown so far
     size_t looked_at = 0;    // where the last wait_for() match ended
 
+    // With `own_group` the program runs in a process group of its own in the
+    // terminal's foreground, under a parent in its session, as a shell runs
+    // a job; it can then be suspended.
     void start(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, bool own_group = false);
     void send(const std::string& keys);
     // Waits until `text` is shown after the last match; false on timeout.
     bool wait_for(const std::string& text, int timeout_ms = 10000);
+    // Reads for `ms` milliseconds whatever is shown.
+    void read_for(int ms);
     // Reads what is shown until the program ends; returns its status.
     int finish(int timeout_ms = 20000);
     struct termios settings() const;

@@ -1,1 +1,129 @@
+// Key mode on a real pseudo-terminal, and the terminal given back on every
+// way out.
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+
+#include "drill_driver.h"
+#include "expected.h"
+#include "process.h"
+
+namespace {
+
+class Terminal : public testing::Test {
+protected:
+    terminal_session session;
+    struct termios before {};
+    asked_question first;
+
+    void start(const std::vector<std::string>& arguments, bool own_group = false) {
+        session.start(arguments, {}, own_group);
+        before = session.settings();
+        ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+        ASSERT_TRUE(next_question(session, first));
+    }
+    bool in_key_mode() const { return (session.settings().c_lflag & (ICANON | ECHO)) == 0; }
+};
+
+TEST_F(Terminal, EditingKeysEchoAsOnThePc) {
+    start({"-a"});
+    EXPECT_TRUE(in_key_mode());
+    session.send("12\x7f" "3\x08" "x123456");
+    // Each refused key rings the bell on a terminal that has no tones.
+    ASSERT_TRUE(session.wait_for("12\b \b3\b \b\a1234\a\a"));
+    session.read_for(200);
+    EXPECT_EQ(session.screen.find("x"), std::string::npos);
+    EXPECT_EQ(session.screen.find("123456"), std::string::npos);
+    session.send("\x7f\x7f\x7f\x7f\x7f" + std::to_string(first.answer) + "\r");
+    ASSERT_TRUE(session.wait_for(" R\xc3\xa4tt!"));
+}
+
+TEST_F(Terminal, AnArrowKeyIsRefusedWithoutEndingAnything) {
+    start({"-a"});
+    session.send("\x1b[A");
+    session.read_for(300);
+    session.send(std::to_string(first.answer) + "\r");
+    ASSERT_TRUE(session.wait_for(" R\xc3\xa4tt!"));
+    asked_question second;
+    EXPECT_TRUE(next_question(session, second));
+}
+
+TEST_F(Terminal, ALoneEscapeEndsTheDrillAndGivesTheTerminalBack) {
+    start({"-a"});
+    session.send("4\x1b");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_NE(session.screen.find("4\r\n\r\nG\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+}
+
+TEST_F(Terminal, CtrlCEndsAtOnceWithStatus130) {
+    start({"-a"});
+    session.send(std::to_string(first.answer + 1) + "\r");  // a negative score
+    ASSERT_TRUE(session.wait_for(" Fel."));
+    session.send("\x03");
+    EXPECT_EQ(session.finish(), 130);
+    EXPECT_EQ(session.screen.find("Vill du"), std::string::npos);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+}
+
+TEST_F(Terminal, TerminationSignalsGiveTheTerminalBack) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        terminal_session ended;
+        ended.start({"-a"});
+        struct termios found = ended.settings();
+        ASSERT_TRUE(ended.wait_for("= "));
+        kill(ended.pid, signal_number);
+        EXPECT_EQ(ended.finish(), 128 + signal_number);
+        EXPECT_TRUE(same_settings(found, ended.settings())) << signal_number;
+    }
+}
+
+TEST_F(Terminal, ASuspendedDrillGivesTheTerminalBackUntilContinued) {
+    start({"-a"}, true);
+    ASSERT_TRUE(in_key_mode());
+    kill(session.pid, SIGTSTP);
+    bool stopped = false;
+    for (int tries = 0; tries < 100 && !stopped; tries++) {
+        std::ifstream stat("/proc/" + std::to_string(session.pid) + "/stat");
+        std::string pid_field, name, state;
+        stat >> pid_field >> name >> state;
+        stopped = state == "T";
+        if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+    kill(session.pid, SIGCONT);
+    for (int tries = 0; tries < 100 && !in_key_mode(); tries++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(in_key_mode());
+    session.send(std::to_string(first.answer) + "\r");
+    ASSERT_TRUE(session.wait_for(" R\xc3\xa4tt!"));
+    session.send("\x1b");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+}
+
+TEST(TerminalErrors, AnErrorEndGivesTheTerminalBack) {
+    terminal_session session;
+    session.start({"-x"});
+    struct termios before = session.settings();
+    EXPECT_EQ(session.finish(), 1);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+    EXPECT_NE(session.screen.find("Ogiltig omkopplare: 'x'"), std::string::npos);
+}
+
+TEST(Pipes, LineFeedIsEnterAndTheEndOfInputIsEscape) {
+    run_result result = run_mulbo({"-m"}, {.input = "\n\n\n"});
+    EXPECT_EQ(result.status, 0);
+    // Three empty answers, then the end of input ends the drill.
+    size_t again = 0, at = 0;
+    while ((at = result.output.find("F\xc3\xb6rs\xc3\xb6k igen.", at)) != std::string::npos) again++, at++;
+    EXPECT_EQ(again, 3u);
+    EXPECT_EQ(result.output.substr(result.output.size() - goodbye.size()), goodbye);
+}
+
+}  // namespace
