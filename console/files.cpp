@@ -1,16 +1,16 @@
 // Files: reading a text file whole, and appending the practice list to a
 // file or to the print queue.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/output_channel.h"
@@ -150,8 +150,7 @@ bool open_list_file(const std::string& name) {
     list.channel = output_channel{};
     list.channel.buffered = true;
     if (names_printer(name)) return start_printer();
-    list.channel.descriptor =
-        open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    list.channel.descriptor = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     return list.channel.descriptor >= 0;
 }
 

@@ -2,12 +2,12 @@
 // practice list, goes out through emit(), which converts code page 437 to
 // UTF-8 with the table.
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/cp437.h"

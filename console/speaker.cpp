@@ -1,9 +1,9 @@
 // The speaker and the clock.
 
-#include <cerrno>
-#include <ctime>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <cerrno>
+#include <ctime>
 
 #include "console/console.h"
 #include "console/terminal_state.h"

@@ -1,11 +1,11 @@
 // The switch character, the random generator and the program's paths.
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console/console.h"
 
@@ -88,8 +88,8 @@ bool search_path(const std::string& name, std::string& found) {
     size_t start = 0;
     for (;;) {
         size_t colon = entries.find(':', start);
-        std::string entry = entries.substr(start, colon == std::string::npos ? std::string::npos
-                                                                             : colon - start);
+        std::string entry =
+            entries.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         std::string candidate = joined(entry, file_name);
         if (exists(candidate)) {
             found = absolute(candidate);

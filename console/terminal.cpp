@@ -3,13 +3,13 @@
 // All terminal state is in `terminal`; leave_key_mode() is the one restore,
 // reached from end_program() and from every signal handler.
 
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/cp437.h"

@@ -1,8 +1,8 @@
 // The state of the screen that the console's own files share.
 #pragma once
 
-#include <csignal>
 #include <termios.h>
+#include <csignal>
 
 struct terminal_state {
     int input_descriptor = 0;

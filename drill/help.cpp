@@ -91,9 +91,15 @@ bool append_converted(std::string& shown, const char* text, const conversion& fo
     char field[LARGEST_FIELD * 2 + 64];
     int length = 0;
     switch (found.length_modifier) {
-    case 3: length = snprintf(field, sizeof field, specification, static_cast<long>(argument)); break;
-    case 4: length = snprintf(field, sizeof field, specification, static_cast<long long>(argument)); break;
-    default: length = snprintf(field, sizeof field, specification, static_cast<int>(argument)); break;
+    case 3:
+        length = snprintf(field, sizeof field, specification, static_cast<long>(argument));
+        break;
+    case 4:
+        length = snprintf(field, sizeof field, specification, static_cast<long long>(argument));
+        break;
+    default:
+        length = snprintf(field, sizeof field, specification, static_cast<int>(argument));
+        break;
     }
     if (length < 0 || static_cast<size_t>(length) >= sizeof field) return false;
     shown.append(field, static_cast<size_t>(length));

@@ -23,8 +23,9 @@ namespace {
 constexpr int MOST_SWITCHES = 4;
 
 void print_banner() {
-    put_text(SCREEN_OUTPUT, "M_u_l_b_o  -  tr\x84nar dig i enkel huvudr\x84kning\n"
-                            "Version " MULBO_VERSION ", fri programvara under MIT-licensen.");
+    put_text(SCREEN_OUTPUT,
+             "M_u_l_b_o  -  tr\x84nar dig i enkel huvudr\x84kning\n"
+             "Version " MULBO_VERSION ", fri programvara under MIT-licensen.");
 }
 
 // Carries out one switch; a bad one ends the program with the help text.
@@ -44,9 +45,7 @@ void carry_out(const char* argument) {
     case 'd': make_division(modifier); break;
     case 'f': list_file_name = argument + 2; break;
     case 'l': break;  // words mode, looked up in switch_letters
-    default:
-        print_out("\n\nOgiltig omkopplare: '%c'", letter);
-        show_help(1);
+    default: print_out("\n\nOgiltig omkopplare: '%c'", letter); show_help(1);
     }
     size_t letters = strlen(switch_letters);
     switch_letters[letters] = letter;
@@ -68,8 +67,9 @@ void start_up(int argc, char** argv) {
     switch_char = get_switch_char();
     int switches = argc - 1;
     if (switches < 1 || switches > MOST_SWITCHES) {
-        print_out("\n\nFel antal omkopplare. Mellan en och fyra \x84r p\x86"
-                  "bjudet.");
+        print_out(
+            "\n\nFel antal omkopplare. Mellan en och fyra \x84r p\x86"
+            "bjudet.");
         show_help(1);
     }
     list_file_name = "prn";

@@ -27,9 +27,10 @@ void write_practice_list() {
 }
 
 void offer_practice_list(int count) {
-    print_out("\n\nVill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
-              "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
-              number_words(count));
+    print_out(
+        "\n\nVill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
+        "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
+        number_words(count));
     int key = read_key();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     print_out("%s", key == 'J' ? "ja" : "nej");

@@ -7,13 +7,13 @@
 
 namespace {
 
-const char* const units[10] = {"noll", "ett", "tv\x86", "tre",  "fyra",
+const char* const units[10] = {"noll", "ett", "tv\x86", "tre",     "fyra",
                                "fem",  "sex", "sju",    "\x86tta", "nio"};
 const char* const teens[10] = {"tio",    "elva",   "tolv",    "tretton", "fjorton",
                                "femton", "sexton", "sjutton", "arton",   "nitton"};
 // Entries 0 and 1 are never reached: 0 and 1 in the tens place are handled
 // before the table is looked at.
-const char* const tens[10] = {"noll",  "tio",   "tjugo",  "tretti", "f\x94rti",
+const char* const tens[10] = {"noll",  "tio",   "tjugo",  "tretti",  "f\x94rti",
                               "femti", "sexti", "sjutti", "\x86tti", "nitti"};
 const char hundreds[] = "hundra";
 

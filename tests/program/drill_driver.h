@@ -16,7 +16,8 @@ struct asked_question {
 
 inline std::string to_utf8(const std::string& cp437) {
     std::string utf8;
-    for (unsigned char byte : cp437) utf8.append(cp437_to_utf8[byte].bytes, cp437_to_utf8[byte].length);
+    for (unsigned char byte : cp437)
+        utf8.append(cp437_to_utf8[byte].bytes, cp437_to_utf8[byte].length);
     return utf8;
 }
 
@@ -26,8 +27,10 @@ inline int number_of_words(std::string words) {
         for (int n = 0; n < 1000; n++) made[to_utf8(number_words(static_cast<int16_t>(n)))] = n;
         return made;
     }();
-    if (words.rfind("\xc3\x85", 0) == 0) words.replace(0, 2, "\xc3\xa5");  // Å
-    else if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    if (words.rfind("\xc3\x85", 0) == 0)
+        words.replace(0, 2, "\xc3\xa5");  // Å
+    else if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z')
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
     auto found = numbers.find(words);
     return found == numbers.end() ? -1 : found->second;
 }
@@ -71,7 +74,8 @@ inline bool next_question(terminal_session& session, asked_question& asked) {
             size_t end_digits = since.find("= ", start + 4);
             size_t end_words = since.find("? ", start + 4);
             size_t end = std::min(end_digits, end_words);
-            if (since.compare(start + 4, 3, "Bra") == 0 || since.compare(start + 4, 3, "Vil") == 0 ||
+            if (since.compare(start + 4, 3, "Bra") == 0 ||
+                since.compare(start + 4, 3, "Vil") == 0 ||
                 since.compare(start + 4, 3, "G\xc3\xb6") == 0)
                 return false;
             if (end != std::string::npos) {

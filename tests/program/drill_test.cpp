@@ -43,7 +43,8 @@ TEST(Drill, AllRightInOnePassEndsWithTheRate) {
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(record.asked, 100);
     EXPECT_EQ(record.times_asked.size(), 100u);
-    EXPECT_TRUE(std::regex_search(session.screen, std::regex(rate_pattern))) << session.screen.substr(session.screen.size() - 120);
+    EXPECT_TRUE(std::regex_search(session.screen, std::regex(rate_pattern)))
+        << session.screen.substr(session.screen.size() - 120);
     EXPECT_NE(session.screen.find(" R\xc3\xa4tt!"), std::string::npos);
     EXPECT_TRUE(same_settings(before, session.settings()));
 }
@@ -59,8 +60,8 @@ TEST(Drill, AWrongAnswerIsCorrectedAndNeedsTwoMoreRights) {
     for (unsigned char byte : first.text) columns += (byte & 0xC0) != 0x80;
     std::string typed = std::to_string(first.answer + 1);
     std::string correction = typed + "\r\x1b[" + std::to_string(columns + 2 + typed.size()) +
-                             "C\a Fel." + std::string(20, ' ') + "\r\x1b[40C" + first.text + "= \b\b \xc3\xa4r " +
-                             std::to_string(first.answer) + ".";
+                             "C\a Fel." + std::string(20, ' ') + "\r\x1b[40C" + first.text +
+                             "= \b\b \xc3\xa4r " + std::to_string(first.answer) + ".";
     ASSERT_TRUE(session.wait_for(correction)) << session.screen;
     drill_record record = answer_drill(session, [](int, int) { return false; });
     EXPECT_EQ(session.finish(), 0);
@@ -76,12 +77,14 @@ TEST(Drill, EmptyEnterAsksAgainAndLeadingZerosCount) {
     asked_question asked;
     ASSERT_TRUE(next_question(session, asked));
     session.send("\r");
-    ASSERT_TRUE(session.wait_for("\r\x1b[40CF\xc3\xb6rs\xc3\xb6k igen.\r\n\r\n" + asked.text + "= "));
+    ASSERT_TRUE(
+        session.wait_for("\r\x1b[40CF\xc3\xb6rs\xc3\xb6k igen.\r\n\r\n" + asked.text + "= "));
     session.send("00" + std::to_string(asked.answer) + "\r");
     ASSERT_TRUE(session.wait_for(" R\xc3\xa4tt!"));
     session.send("\x1b");
     EXPECT_EQ(session.finish(), 0);
-    EXPECT_NE(session.screen.find("G\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"), std::string::npos);
+    EXPECT_NE(session.screen.find("G\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"),
+              std::string::npos);
 }
 
 TEST(Drill, MixedTablesInWordsRunToTheEnd) {
@@ -102,7 +105,8 @@ TEST(Drill, NoQuestionsShowsRateZero) {
         terminal_session session;
         session.start({only});
         EXPECT_EQ(session.finish(), 0);
-        EXPECT_NE(session.screen.find("\r\n\r\n0 fr\xc3\xa5gor.\r\n\r\nBra!!!   Du klarade 0 fr\xc3\xa5gor/minut."),
+        EXPECT_NE(session.screen.find(
+                      "\r\n\r\n0 fr\xc3\xa5gor.\r\n\r\nBra!!!   Du klarade 0 fr\xc3\xa5gor/minut."),
                   std::string::npos);
         // The shell's prompt comes on a line of its own.
         EXPECT_EQ(session.screen.substr(session.screen.size() - 2), "\r\n");

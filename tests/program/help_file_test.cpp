@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string path_without(const std::string& directory) {
-    return "PATH=/usr/bin:/bin:" + directory;
-}
+std::string path_without(const std::string& directory) { return "PATH=/usr/bin:/bin:" + directory; }
 
 TEST(HelpFile, IsFoundBesideTheRealProgramBehindALink) {
     temporary_directory place;
@@ -31,9 +29,9 @@ TEST(HelpFile, IsFoundAlongPathWhenMissingBesideTheProgram) {
     std::string binary = copy_program(place.file("bin"), false);
     write_file(place.file("share/mulbo.PRF"), "\nhj\xc3\xa4lp %c%c%c\n");
     // A relative entry counts from the current directory.
-    run_result result = run_mulbo({"-?"}, {.binary = binary,
-                                           .environment = {"PATH=/nowhere::share"},
-                                           .directory = place.path});
+    run_result result = run_mulbo(
+        {"-?"},
+        {.binary = binary, .environment = {"PATH=/nowhere::share"}, .directory = place.path});
     EXPECT_EQ(result.output, banner + "\nhj\xc3\xa4lp -/\xc2\xb7\n");
     EXPECT_EQ(result.status, 0);
 }
@@ -44,10 +42,9 @@ TEST(HelpFile, InTheCurrentDirectoryAloneIsNotFound) {
     std::string binary = copy_program(place.file("bin"), false);
     write_file(place.file("mulbo.PRF"), "help");
     for (int status : {0, 1}) {
-        run_result result = run_mulbo({status == 0 ? "-?" : "-x"},
-                                      {.binary = binary,
-                                       .environment = {path_without("/nowhere")},
-                                       .directory = place.path});
+        run_result result = run_mulbo(
+            {status == 0 ? "-?" : "-x"},
+            {.binary = binary, .environment = {path_without("/nowhere")}, .directory = place.path});
         EXPECT_EQ(result.error,
                   "\n\nmulbo: Filen '" + place.file("bin/mulbo.PRF") + "' hittas inte.");
         EXPECT_EQ(result.status, 2);
@@ -61,7 +58,8 @@ TEST(HelpFile, ThatIsADirectoryCannotBeOpened) {
     mkdir(place.file("mulbo.PRF").c_str(), 0755);
     run_result result = run_mulbo({"-?"}, {.binary = binary});
     EXPECT_EQ(result.output, banner);
-    EXPECT_EQ(result.error, "\n\nmulbo: Filen '" + place.file("mulbo.PRF") + "' kan inte \xc3\xb6ppnas.");
+    EXPECT_EQ(result.error,
+              "\n\nmulbo: Filen '" + place.file("mulbo.PRF") + "' kan inte \xc3\xb6ppnas.");
     EXPECT_EQ(result.status, 2);
 }
 
@@ -100,9 +98,11 @@ TEST_P(HelpTemplate, IsReadAsTextAndFilledIn) {
 INSTANTIATE_TEST_SUITE_P(
     Files, HelpTemplate,
     testing::Values(
-        template_case{"Empty", "", ""},
-        template_case{"LineEnds", "a\r\nb\r\n", "a\nb\n"},
-        template_case{"CtrlZEndsIt", "before\x1a" "after", "before"},
+        template_case{"Empty", "", ""}, template_case{"LineEnds", "a\r\nb\r\n", "a\nb\n"},
+        template_case{"CtrlZEndsIt",
+                      "before\x1a"
+                      "after",
+                      "before"},
         template_case{"NulEndsIt", std::string("ab\0cd", 5), "ab"},
         template_case{"CodePage437", "\x84 %c%c%c \x94", "\xc3\xa4 -/\xc2\xb7 \xc3\xb6"},
         template_case{"Utf8WithoutCp437Form", "\xe2\x82\xac \xc3\xa5", "? \xc3\xa5"},

@@ -2,8 +2,8 @@
 // on a terminal, to a file and to a stand-in print queue.
 
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
+#include <regex>
 
 #include "drill_driver.h"
 #include "expected.h"
@@ -29,7 +29,8 @@ TEST(PracticeList, IsAppendedInRecordOrderWithNumberedLines) {
     std::string list_file = place.file("lista.txt");
     write_file(list_file, "tidigare\n");
     for (int run = 0; run < 2; run++) {
-        run_result result = run_mulbo({"-a", "-m", "-f" + list_file}, {.input = two_misses_then("j")});
+        run_result result =
+            run_mulbo({"-a", "-m", "-f" + list_file}, {.input = two_misses_then("j")});
         EXPECT_EQ(result.status, 0);
         EXPECT_NE(result.output.find("[nj] ja" + goodbye), std::string::npos);
     }
@@ -52,7 +53,8 @@ TEST(PracticeList, IsAppendedInRecordOrderWithNumberedLines) {
             // Additions come first, each table in the order it was made.
             bool times = text.find("\xc2\xb7") != std::string::npos;
             size_t op = text.find(times ? "\xc2\xb7" : "+");
-            int index = (times ? 100 : 0) + std::stoi(text) * 10 + std::stoi(text.substr(op + (times ? 2 : 1)));
+            int index = (times ? 100 : 0) + std::stoi(text) * 10 +
+                        std::stoi(text.substr(op + (times ? 2 : 1)));
             EXPECT_GT(index, previous_index);
             previous_index = index;
             size_t columns = 0;
@@ -67,8 +69,9 @@ TEST(PracticeList, FileErrorsEndWithTwo) {
         std::string name;
         std::string message;
     };
-    for (const failing& list : {failing{"", "\n\nmulbo: Filen '' g\xc3\xa5r inte att \xc3\xb6ppna."},
-                                failing{"/dev/full", "\n\nmulbo: Filen '/dev/full' kunde inte skrivas."}}) {
+    for (const failing& list :
+         {failing{"", "\n\nmulbo: Filen '' g\xc3\xa5r inte att \xc3\xb6ppna."},
+          failing{"/dev/full", "\n\nmulbo: Filen '/dev/full' kunde inte skrivas."}}) {
         run_result result = run_mulbo({"-a", "-f" + list.name}, {.input = two_misses_then("J")});
         EXPECT_EQ(result.error, list.message);
         EXPECT_EQ(result.status, 2);
@@ -78,10 +81,12 @@ TEST(PracticeList, FileErrorsEndWithTwo) {
 
 TEST(PracticeList, PrnReachesTheDefaultPrintQueue) {
     temporary_directory place;
-    write_file(place.file("lp"), "#!/bin/sh\n[ \"$*\" = -s ] || exit 3\ncat > '" + place.file("printed") + "'\n");
+    write_file(place.file("lp"),
+               "#!/bin/sh\n[ \"$*\" = -s ] || exit 3\ncat > '" + place.file("printed") + "'\n");
     chmod(place.file("lp").c_str(), 0755);
-    run_result result = run_mulbo({"-s"}, {.input = two_misses_then("j"),
-                                           .environment = {"PATH=" + place.path + ":/usr/bin:/bin"}});
+    run_result result = run_mulbo(
+        {"-s"},
+        {.input = two_misses_then("j"), .environment = {"PATH=" + place.path + ":/usr/bin:/bin"}});
     EXPECT_EQ(result.status, 0);
     std::string printed = read_file(place.file("printed"));
     EXPECT_EQ(printed.rfind(header + "(  1)  ", 0), 0u) << printed;
@@ -96,8 +101,9 @@ TEST(PracticeList, OnATerminalTheOfferNamesTheCountInWords) {
     session.send(std::to_string(asked.answer + 1) + "\r");
     ASSERT_TRUE(next_question(session, asked));
     session.send("\x1b");
-    ASSERT_TRUE(session.wait_for("Vill du skriva ut de ett fr\xc3\xa5gor som du har svarat fel p\xc3\xa5\r\n"
-                                 "fler g\xc3\xa5nger \xc3\xa4n du svarat r\xc3\xa4tt? [nj] "));
+    ASSERT_TRUE(session.wait_for(
+        "Vill du skriva ut de ett fr\xc3\xa5gor som du har svarat fel p\xc3\xa5\r\n"
+        "fler g\xc3\xa5nger \xc3\xa4n du svarat r\xc3\xa4tt? [nj] "));
     session.send("j");
     EXPECT_EQ(session.finish(), 0);
     std::string list = read_file(place.file("ord.txt"));

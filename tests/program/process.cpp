@@ -1,20 +1,20 @@
 #include "process.h"
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,7 +38,8 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
                                const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> merged = merged_environment(environment);
     std::vector<char*> envp;
@@ -106,8 +107,8 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
     int open_streams = 2;
     auto deadline = clock_type::now() + std::chrono::seconds(60);
     while (open_streams > 0 && clock_type::now() < deadline) {
-        struct pollfd watched[3] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0},
-                                    {input, POLLOUT, 0}};
+        struct pollfd watched[3] = {
+            {output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}, {input, POLLOUT, 0}};
         poll(watched, input >= 0 ? 3 : 2, 1000);
         for (int i = 0; i < 2; i++) {
             if (watched[i].fd < 0 || !(watched[i].revents & (POLLIN | POLLHUP))) continue;
@@ -221,7 +222,8 @@ bool terminal_session::wait_for(const std::string& text, int timeout_ms) {
             looked_at = found + text.size();
             return true;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
         if (left.count() <= 0) return false;
         struct pollfd ready = {master, POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -235,7 +237,8 @@ bool terminal_session::wait_for(const std::string& text, int timeout_ms) {
 void terminal_session::read_for(int ms) {
     auto deadline = clock_type::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
         if (left.count() <= 0) return;
         struct pollfd ready = {master, POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;

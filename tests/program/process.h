@@ -2,22 +2,22 @@
 // pseudo-terminal read like a screen.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
 #include <termios.h>
+#include <string>
 #include <vector>
 
 struct run_result {
-    int status = -1;      // exit status, or 128 + the signal that ended it
-    std::string output;   // standard output, as bytes
-    std::string error;    // standard error
+    int status = -1;     // exit status, or 128 + the signal that ended it
+    std::string output;  // standard output, as bytes
+    std::string error;   // standard error
 };
 
 struct run_options {
     std::string binary = MULBO_BINARY;
-    std::string input;                      // fed to standard input, then closed
-    std::vector<std::string> environment;   // NAME=value added or replaced
-    std::string directory;                  // working directory, if not ours
+    std::string input;                     // fed to standard input, then closed
+    std::vector<std::string> environment;  // NAME=value added or replaced
+    std::string directory;                 // working directory, if not ours
 };
 
 run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options = {});
@@ -38,11 +38,11 @@ std::string copy_program(const std::string& directory, bool with_help = true);
 // A program on a pseudo-terminal of its own.
 struct terminal_session {
     pid_t pid = -1;
-    pid_t leader = -1;       // the job's session leader, when it has one
+    pid_t leader = -1;  // the job's session leader, when it has one
     int master = -1;
-    int slave = -1;          // kept open to read the terminal's settings
-    std::string screen;      // everything shown so far
-    size_t looked_at = 0;    // where the last wait_for() match ended
+    int slave = -1;        // kept open to read the terminal's settings
+    std::string screen;    // everything shown so far
+    size_t looked_at = 0;  // where the last wait_for() match ended
 
     // With `own_group` the program runs in a process group of its own in the
     // terminal's foreground, under a parent in its session, as a shell runs

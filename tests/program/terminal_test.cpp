@@ -1,10 +1,10 @@
 // Key mode on a real pseudo-terminal, and the terminal given back on every
 // way out.
 
+#include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "drill_driver.h"
@@ -31,7 +31,10 @@ protected:
 TEST_F(Terminal, EditingKeysEchoAsOnThePc) {
     start({"-a"});
     EXPECT_TRUE(in_key_mode());
-    session.send("12\x7f" "3\x08" "x123456");
+    session.send(
+        "12\x7f"
+        "3\x08"
+        "x123456");
     // Each refused key rings the bell on a terminal that has no tones.
     ASSERT_TRUE(session.wait_for("12\b \b3\b \b\a1234\a\a"));
     session.read_for(200);
@@ -55,8 +58,9 @@ TEST_F(Terminal, ALoneEscapeEndsTheDrillAndGivesTheTerminalBack) {
     start({"-a"});
     session.send("4\x1b");
     EXPECT_EQ(session.finish(), 0);
-    EXPECT_NE(session.screen.find("4\r\n\r\nG\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        session.screen.find("4\r\n\r\nG\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"),
+        std::string::npos);
     EXPECT_TRUE(same_settings(before, session.settings()));
 }
 
@@ -121,7 +125,8 @@ TEST(Pipes, LineFeedIsEnterAndTheEndOfInputIsEscape) {
     EXPECT_EQ(result.status, 0);
     // Three empty answers, then the end of input ends the drill.
     size_t again = 0, at = 0;
-    while ((at = result.output.find("F\xc3\xb6rs\xc3\xb6k igen.", at)) != std::string::npos) again++, at++;
+    while ((at = result.output.find("F\xc3\xb6rs\xc3\xb6k igen.", at)) != std::string::npos)
+        again++, at++;
     EXPECT_EQ(again, 3u);
     EXPECT_EQ(result.output.substr(result.output.size() - goodbye.size()), goodbye);
 }

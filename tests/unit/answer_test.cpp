@@ -1,8 +1,8 @@
 // The answer editor.
 
+#include <gtest/gtest.h>
 #include <chrono>
 #include <cstring>
-#include <gtest/gtest.h>
 
 #include "bank/bank.h"
 #include "drill/drill.h"
@@ -39,16 +39,24 @@ TEST_P(AnswerEditor, EchoesAcceptsAndRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AnswerEditor,
-    testing::Values(
-        edited{"BackspaceCorrects", "12\x7f" "3\r", 2, "13", "12\b \b3", 0},
-        edited{"BackspaceAsCtrlH", "45\x08\r", 1, "4", "45\b \b", 0},
-        edited{"BackspaceOnNothingBeeps", "\x7f" "5\r", 1, "5", "5", 1},
-        edited{"SixthDigitRefused", "123456\x7f\r", 4, "1234", "12345\b \b", 1},
-        edited{"ArrowKeyRefusedOnce", "\x1b[A7\r", 1, "7", "7", 1},
-        edited{"FunctionKeyRefusedOnce", "\x1b[15~7\r", 1, "7", "7", 1},
-        edited{"LettersAndMinusRefused", "a-\xc3\xa4" "8\n", 1, "8", "8", 3},
-        edited{"EnterAlone", "\r", 0, "", "", 0},
-        edited{"LeadingZero", "07\r", 2, "07", "07", 0}));
+    testing::Values(edited{"BackspaceCorrects",
+                           "12\x7f"
+                           "3\r",
+                           2, "13", "12\b \b3", 0},
+                    edited{"BackspaceAsCtrlH", "45\x08\r", 1, "4", "45\b \b", 0},
+                    edited{"BackspaceOnNothingBeeps",
+                           "\x7f"
+                           "5\r",
+                           1, "5", "5", 1},
+                    edited{"SixthDigitRefused", "123456\x7f\r", 4, "1234", "12345\b \b", 1},
+                    edited{"ArrowKeyRefusedOnce", "\x1b[A7\r", 1, "7", "7", 1},
+                    edited{"FunctionKeyRefusedOnce", "\x1b[15~7\r", 1, "7", "7", 1},
+                    edited{"LettersAndMinusRefused",
+                           "a-\xc3\xa4"
+                           "8\n",
+                           1, "8", "8", 3},
+                    edited{"EnterAlone", "\r", 0, "", "", 0},
+                    edited{"LeadingZero", "07\r", 2, "07", "07", 0}));
 
 class AnswerEscape : public ScreenTest {};
 

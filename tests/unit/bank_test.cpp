@@ -63,8 +63,10 @@ TEST_F(Bank, SubtractionModifiersChooseWordingAndTens) {
         uint8_t op;
         bool tens;
     };
-    for (expected_variant variant : {expected_variant{'0', OP_SUB, false}, {'1', OP_FROM, false},
-                                     {'2', OP_SUB, true}, {'3', OP_FROM, true}}) {
+    for (expected_variant variant : {expected_variant{'0', OP_SUB, false},
+                                     {'1', OP_FROM, false},
+                                     {'2', OP_SUB, true},
+                                     {'3', OP_FROM, true}}) {
         clear_bank();
         make_subtraction(variant.modifier);
         ASSERT_EQ(num_questions, 100);

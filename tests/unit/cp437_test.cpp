@@ -15,10 +15,20 @@ TEST(Cp437, TheProgramsOwnCharactersReachTheScreen) {
         unsigned char byte;
         const char* utf8;
     };
-    for (pair known : {pair{0x86, "\xc3\xa5"}, {0x84, "\xc3\xa4"}, {0x94, "\xc3\xb6"},
-                       {0x8F, "\xc3\x85"}, {0xFA, "\xc2\xb7"}, {0xDE, "\xe2\x96\x90"},
-                       {0xDD, "\xe2\x96\x8c"}, {0x01, "\xe2\x98\xba"}, {0x02, "\xe2\x98\xbb"},
-                       {'\n', "\n"}, {'\b', "\b"}, {0x1B, "\x1b"}, {0x07, "\a"}, {'A', "A"}})
+    for (pair known : {pair{0x86, "\xc3\xa5"},
+                       {0x84, "\xc3\xa4"},
+                       {0x94, "\xc3\xb6"},
+                       {0x8F, "\xc3\x85"},
+                       {0xFA, "\xc2\xb7"},
+                       {0xDE, "\xe2\x96\x90"},
+                       {0xDD, "\xe2\x96\x8c"},
+                       {0x01, "\xe2\x98\xba"},
+                       {0x02, "\xe2\x98\xbb"},
+                       {'\n', "\n"},
+                       {'\b', "\b"},
+                       {0x1B, "\x1b"},
+                       {0x07, "\a"},
+                       {'A', "A"}})
         EXPECT_EQ(as_utf8(known.byte), known.utf8) << int(known.byte);
 }
 
@@ -36,9 +46,14 @@ TEST(Cp437, OnlyValidMultiByteTextCountsAsUtf8) {
         std::string bytes;
         bool utf8;
     };
-    for (const sample& text : {sample{"plain", false}, sample{"", false}, {"h\xc3\xa4r", true},
-                               {"\x84r", false}, {"\xc3", false}, {"\xc0\xaf", false},
-                               {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+    for (const sample& text : {sample{"plain", false},
+                               sample{"", false},
+                               {"h\xc3\xa4r", true},
+                               {"\x84r", false},
+                               {"\xc3", false},
+                               {"\xc0\xaf", false},
+                               {"\xed\xa0\x80", false},
+                               {"\xf4\x90\x80\x80", false},
                                {"\xe2\x82\xac", true}})
         EXPECT_EQ(is_utf8_text(text.bytes.data(), text.bytes.size()), text.utf8) << text.bytes;
 }

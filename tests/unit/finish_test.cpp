@@ -1,10 +1,10 @@
 // The early end: the offer, the practice list and how the program ends.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "bank/bank.h"
 #include "drill/drill.h"
@@ -28,8 +28,8 @@ std::string list_line(int number, const std::string& text, int answer, size_t co
     snprintf(number_field, sizeof number_field, "(%3d)", number);
     snprintf(answer_field, sizeof answer_field, "%5d", answer);
     if (columns == 0) columns = text.size();
-    return number_field + std::string("  ") + text + std::string(53 - columns, ' ') +
-           answer_field + "  -----  " + number_field + "\n";
+    return number_field + std::string("  ") + text + std::string(53 - columns, ' ') + answer_field +
+           "  -----  " + number_field + "\n";
 }
 
 std::string read_whole(const std::string& path) {
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(FinishDrill, WithoutNegativeScoresOnlySaysGoodbye) {
-    questions[3].score = 0;   // wrong once, right once
+    questions[3].score = 0;  // wrong once, right once
     questions[4].score = 1;
     EXPECT_EQ(finish("j"), 0);
     EXPECT_EQ(shown(), goodbye);
@@ -91,8 +91,11 @@ TEST_F(FinishDrill, WritesTheListInRecordOrder) {
     questions[150].score = 1;
     EXPECT_EQ(finish("j"), 0);
     EXPECT_EQ(shown(), offer("tv\xc3\xa5") + "ja" + goodbye);
-    EXPECT_EQ(read_whole(list_file_name),
-              header + list_line(1, "7+8= ", 15) + list_line(2, "7\xc2\xb7" "8= ", 56, 5));
+    EXPECT_EQ(read_whole(list_file_name), header + list_line(1, "7+8= ", 15) +
+                                              list_line(2,
+                                                        "7\xc2\xb7"
+                                                        "8= ",
+                                                        56, 5));
     // The line of the design's example, byte for byte.
     EXPECT_EQ(list_line(1, "7+8= ", 15),
               "(  1)  7+8= " + std::string(48, ' ') + "   15  -----  (  1)\n");
@@ -104,8 +107,8 @@ TEST_F(FinishDrill, ListsInWordsInWordsMode) {
     EXPECT_EQ(finish("J"), 0);
     EXPECT_EQ(shown(), offer("ett") + "ja" + goodbye);
     // Padding counts columns: "å" is one column in the list as on the screen.
-    std::string expected = header + "(  1)  Sju plus \xc3\xa5tta? " + std::string(38, ' ') +
-                           "   15  -----  (  1)\n";
+    std::string expected =
+        header + "(  1)  Sju plus \xc3\xa5tta? " + std::string(38, ' ') + "   15  -----  (  1)\n";
     EXPECT_EQ(read_whole(list_file_name), expected);
 }
 

@@ -25,20 +25,21 @@ TEST_P(Formatter, FillsInOrWritesLiterally) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, Formatter,
-    testing::Values(
-        formatted{"no conversions", "no conversions"}, formatted{"", ""},
-        formatted{"%c%c%c", "-/\xFA"}, formatted{"%d %i %u", "45 47 4294967290"},
-        formatted{"%hhu %hd %ld", "45 47 -6"}, formatted{"%lld %llu", "45 47"},
-        formatted{"%x %X %o", "2d 2F 37777777772"}, formatted{"%#x %#o %hhx", "0x2d 057 fa"},
-        formatted{"[%5c|%-3c]", "[    -|/  ]"}, formatted{"%+05d|%.3d", "+0045|047"},
-        formatted{"%%c %%", "%c %"}, formatted{"%1$c%1$c%3$c%2$c", "--\xFA/"},
-        formatted{"%c%c%c%c%d", "-/\xFA%c%d"},              // after the third argument
-        formatted{"%s%n%p%f%e%g%a%*d%ls", "%s%n%p%f%e%g%a%*d%ls"},
-        formatted{"%q %", "%q %"}, formatted{"end %", "end %"}, formatted{"%5", "%5"},
-        formatted{"%4$c %0$c %9$d", "%4$c %0$c %9$d"},
-        formatted{"%lc %.2c %0c %#d", "%lc %.2c %0c %#d"},  // undefined in C: shown as written
-        formatted{"%99999999999d", "%99999999999d"},       // no screen-filling fields
-        formatted{"%.99999d", "%.99999d"}));
+    testing::Values(formatted{"no conversions", "no conversions"}, formatted{"", ""},
+                    formatted{"%c%c%c", "-/\xFA"}, formatted{"%d %i %u", "45 47 4294967290"},
+                    formatted{"%hhu %hd %ld", "45 47 -6"}, formatted{"%lld %llu", "45 47"},
+                    formatted{"%x %X %o", "2d 2F 37777777772"},
+                    formatted{"%#x %#o %hhx", "0x2d 057 fa"},
+                    formatted{"[%5c|%-3c]", "[    -|/  ]"}, formatted{"%+05d|%.3d", "+0045|047"},
+                    formatted{"%%c %%", "%c %"}, formatted{"%1$c%1$c%3$c%2$c", "--\xFA/"},
+                    formatted{"%c%c%c%c%d", "-/\xFA%c%d"},  // after the third argument
+                    formatted{"%s%n%p%f%e%g%a%*d%ls", "%s%n%p%f%e%g%a%*d%ls"},
+                    formatted{"%q %", "%q %"}, formatted{"end %", "end %"}, formatted{"%5", "%5"},
+                    formatted{"%4$c %0$c %9$d", "%4$c %0$c %9$d"},
+                    formatted{"%lc %.2c %0c %#d",
+                              "%lc %.2c %0c %#d"},  // undefined in C: shown as written
+                    formatted{"%99999999999d", "%99999999999d"},  // no screen-filling fields
+                    formatted{"%.99999d", "%.99999d"}));
 
 TEST(Formatter, WideFieldsWithinTheLimitAreFilled) {
     std::string shown = format_template("%4095c", arguments);

@@ -1,7 +1,7 @@
 // Keys as read_key delivers them, from bytes on standard input.
 
-#include <chrono>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <vector>
 
 #include "screen_fixture.h"
@@ -35,14 +35,24 @@ INSTANTIATE_TEST_SUITE_P(
         key_bytes{"LoneEscape", "\x1b", {0x1B, 0x1B}},
         key_bytes{"ArrowKeys", "\x1b[A\x1b[D\x1bOB", {0, 0x48, 0, 0x4B, 0, 0x50}},
         key_bytes{"ModifiedArrow", "\x1b[1;5C", {0, 0x4D, 0x1B}},
-        key_bytes{"EditingKeys", "\x1b[3~\x1b[2~\x1b[5~\x1b[6~", {0, 0x53, 0, 0x52, 0, 0x49, 0, 0x51}},
+        key_bytes{
+            "EditingKeys", "\x1b[3~\x1b[2~\x1b[5~\x1b[6~", {0, 0x53, 0, 0x52, 0, 0x49, 0, 0x51}},
         key_bytes{"FunctionKeys", "\x1bOP\x1b[15~\x1b[24~", {0, 0x3B, 0, 0x3F, 0, 0x86}},
         key_bytes{"EscapeThenAnotherByte", "\x1bx", {0x1B, 'x'}},
         key_bytes{"TwoEscapes", "\x1b\x1b", {0x1B, 0x1B}},
         key_bytes{"CutOffSequence", "\x1b[", {0, 0, 0x1B}},
-        key_bytes{"Utf8IsOneKey", "\xc3\xa4" "5", {0x84, '5'}},
-        key_bytes{"Utf8WithoutCp437Form", "\xe2\x82\xac" "5", {'?', '5'}},
-        key_bytes{"BrokenUtf8", "\xc3" "a\xff", {'?', 'a', '?'}}));
+        key_bytes{"Utf8IsOneKey",
+                  "\xc3\xa4"
+                  "5",
+                  {0x84, '5'}},
+        key_bytes{"Utf8WithoutCp437Form",
+                  "\xe2\x82\xac"
+                  "5",
+                  {'?', '5'}},
+        key_bytes{"BrokenUtf8",
+                  "\xc3"
+                  "a\xff",
+                  {'?', 'a', '?'}}));
 
 class LoneEscape : public ScreenTest {};
 

@@ -1,8 +1,8 @@
 // The drill passes: asking, scoring and dropping questions.
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
-#include <gtest/gtest.h>
 
 #include "bank/bank.h"
 #include "drill/drill.h"
@@ -30,8 +30,9 @@ TEST_F(Passes, RightAnswersAreMarkedBehindTheAnswer) {
     bank_of({{7, OP_ADD, 3, 10, 0}, {17, OP_DIV, 3, 5, 0}});
     feed("10\r05\r");
     ask_pass();
-    EXPECT_EQ(shown(), "\n\n7+3= 10\r\x1b[7C R\xc3\xa4tt!"
-                       "\n\n\xe2\x96\x90_17/3_\xe2\x96\x8c= 05\r\x1b[12C R\xc3\xa4tt!");
+    EXPECT_EQ(shown(),
+              "\n\n7+3= 10\r\x1b[7C R\xc3\xa4tt!"
+              "\n\n\xe2\x96\x90_17/3_\xe2\x96\x8c= 05\r\x1b[12C R\xc3\xa4tt!");
     EXPECT_EQ(questions[0].score, 1);
     EXPECT_EQ(questions[1].score, 1);
     EXPECT_EQ(answered, 2);
@@ -61,7 +62,8 @@ TEST_F(Passes, AnEmptyAnswerAsksTheSameQuestionAgain) {
 }
 
 TEST_F(Passes, DropLearnedKeepsWhatIsBelowTheThreshold) {
-    bank_of({{0, OP_ADD, 0, 0, 0}, {0, OP_ADD, 1, 1, 0}, {0, OP_ADD, 2, 2, 0}, {0, OP_ADD, 3, 3, 0}});
+    bank_of(
+        {{0, OP_ADD, 0, 0, 0}, {0, OP_ADD, 1, 1, 0}, {0, OP_ADD, 2, 2, 0}, {0, OP_ADD, 3, 3, 0}});
     questions[0].score = 1;
     questions[1].score = -1;
     questions[2].score = 0;

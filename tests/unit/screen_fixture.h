@@ -2,12 +2,12 @@
 // a file, and the end of the program turned into an exception.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "console/console.h"
 

@@ -1,12 +1,12 @@
 // search_path in temporary directories.
 
-#include <cstdlib>
-#include <fstream>
 #include <ftw.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "console/console.h"
 

@@ -1,8 +1,8 @@
 // Number words and question texts.
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
-#include <gtest/gtest.h>
 
 #include "bank/bank.h"
 #include "console/console.h"
@@ -17,15 +17,36 @@ TEST(NumberWords, GivesOneSwedishWord) {
         int n;
         const char* words;
     };
-    for (spoken number :
-         {spoken{0, "noll"}, {1, "ett"}, {7, "sju"}, {10, "tio"}, {11, "elva"}, {13, "tretton"},
-          {19, "nitton"}, {20, "tjugo"}, {21, "tjugoett"}, {30, "tretti"}, {40, "f\x94rti"},
-          {48, "f\x94rti\x86tta"}, {70, "sjutti"}, {80, "\x86tti"}, {99, "nittinio"},
-          {100, "etthundra"}, {105, "etthundrafem"}, {108, "etthundra\x86tta"},
-          {110, "etthundratio"}, {115, "etthundrafemton"}, {250, "tv\x86hundrafemti"},
-          {307, "trehundrasju"}, {400, "fyrahundra"}, {878, "\x86ttahundrasjutti\x86tta"},
-          {434, "fyrahundratrettifyra"}, {999, "niohundranittinio"}, {1000, ""}, {32767, ""},
-          {-1, ""}, {-32768, ""}})
+    for (spoken number : {spoken{0, "noll"},
+                          {1, "ett"},
+                          {7, "sju"},
+                          {10, "tio"},
+                          {11, "elva"},
+                          {13, "tretton"},
+                          {19, "nitton"},
+                          {20, "tjugo"},
+                          {21, "tjugoett"},
+                          {30, "tretti"},
+                          {40, "f\x94rti"},
+                          {48, "f\x94rti\x86tta"},
+                          {70, "sjutti"},
+                          {80, "\x86tti"},
+                          {99, "nittinio"},
+                          {100, "etthundra"},
+                          {105, "etthundrafem"},
+                          {108, "etthundra\x86tta"},
+                          {110, "etthundratio"},
+                          {115, "etthundrafemton"},
+                          {250, "tv\x86hundrafemti"},
+                          {307, "trehundrasju"},
+                          {400, "fyrahundra"},
+                          {878, "\x86ttahundrasjutti\x86tta"},
+                          {434, "fyrahundratrettifyra"},
+                          {999, "niohundranittinio"},
+                          {1000, ""},
+                          {32767, ""},
+                          {-1, ""},
+                          {-32768, ""}})
         EXPECT_STREQ(number_words(static_cast<int16_t>(number.n)), number.words) << number.n;
 }
 
@@ -53,8 +74,12 @@ TEST(CapitalizeWord, RaisesOnlyLettersAndA_Ring) {
         const char* word;
         const char* capital;
     };
-    for (raised word : {raised{"sju", "Sju"}, {"\x86tta", "\x8Ftta"}, {"\x84ta", "\x84ta"},
-                        {"Tre", "Tre"}, {"9a", "9a"}, {"", ""}}) {
+    for (raised word : {raised{"sju", "Sju"},
+                        {"\x86tta", "\x8Ftta"},
+                        {"\x84ta", "\x84ta"},
+                        {"Tre", "Tre"},
+                        {"9a", "9a"},
+                        {"", ""}}) {
         char buffer[WORDS_BUFFER_SIZE];
         strcpy(buffer, word.word);
         capitalize_word(buffer);
@@ -85,7 +110,10 @@ TEST_F(QuestionText, EveryOperatorInBothModes) {
     for (worded q : {worded{7, OP_ADD, 3, "7+3= ", "Sju plus tre? "},
                      {15, OP_SUB, 7, "15-7= ", "Femton minus sju? "},
                      {15, OP_FROM, 7, "7 fr\x86n 15= ", "Sju fr\x86n femton? "},
-                     {8, OP_MUL, 2, "8\xFA" "2= ", "\x8Ftta g\x86nger tv\x86? "},
+                     {8, OP_MUL, 2,
+                      "8\xFA"
+                      "2= ",
+                      "\x8Ftta g\x86nger tv\x86? "},
                      {17, OP_DIV, 3, "\xDE_17/3_\xDD= ", "Sjutton heltalsdelat med tre? "},
                      {0, OP_ADD, 0, "0+0= ", "Noll plus noll? "},
                      {108, OP_SUB, 9, "108-9= ", "Etthundra\x86tta minus nio? "},
@@ -108,7 +136,8 @@ TEST_F(QuestionText, EveryRecordOfEverySwitchEndsRightAndFits) {
     seed_random_from(99);
     size_t longest = 0;
     for (int round = 0; round < 20; round++) {
-        for (void (*make)(char) : {make_addition, make_subtraction, make_multiplication, make_division}) {
+        for (void (*make)(char) :
+             {make_addition, make_subtraction, make_multiplication, make_division}) {
             for (char modifier : {'\0', '1', '2', '3'}) {
                 if (make == make_addition && modifier > '1') continue;
                 clear_bank();
