@@ -53,12 +53,12 @@ void make_subtraction(char modifier) {
     }
 }
 
-void make_multiplication(char) {
+void make_multiplication(char /*modifier: not examined*/) {
     for (int i = 0; i <= 9; i++)
         for (int j = 0; j <= 9; j++) add_question(i, OP_MUL, j, i * j);
 }
 
-void make_division(char) {
+void make_division(char /*modifier: not examined*/) {
     for (int i = 0; i <= 9; i++) {
         for (int j = 1; j <= 9; j++) {
             int remainder = scaled_random(j);

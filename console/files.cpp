@@ -15,8 +15,6 @@
 #include "console/console.h"
 #include "console/output_channel.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr char CTRL_Z = 0x1A;

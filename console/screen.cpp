@@ -61,7 +61,7 @@ void note_line_end(output_stream stream, const char* text, size_t length) {
     for (size_t i = length; i > 0; i--) {
         char byte = text[i - 1];
         if (byte == '\a') continue;
-        terminal.at_line_start = byte == '\n';
+        terminal.at_line_start = byte == '\n' ? 1 : 0;
         return;
     }
 }

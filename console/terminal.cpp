@@ -19,13 +19,13 @@
 void (*end_program_hook)(int status) = nullptr;
 
 void leave_key_mode() {
-    if (!terminal.key_mode_on) return;
+    if (terminal.key_mode_on == 0) return;
     tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.saved_settings);
     terminal.key_mode_on = 0;
 }
 
 void enter_key_mode() {
-    if (!terminal.key_mode_wanted || terminal.key_mode_on) return;
+    if (terminal.key_mode_wanted == 0 || terminal.key_mode_on != 0) return;
     if (tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.key_settings) == 0)
         terminal.key_mode_on = 1;
 }
@@ -34,7 +34,7 @@ namespace {
 
 // Async-signal-safe: the shell's prompt must not stick to the last line.
 void finish_screen_line() {
-    if (terminal.at_line_start) return;
+    if (terminal.at_line_start != 0) return;
     int descriptor = terminal.output_is_terminal  ? terminal.output_descriptor
                      : terminal.error_is_terminal ? terminal.error_descriptor
                                                   : -1;
@@ -52,7 +52,7 @@ extern "C" void on_ending_signal(int signal_number) {
     raise(signal_number);
 }
 
-extern "C" void on_suspend(int) {
+extern "C" void on_suspend(int /*signal_number*/) {
     int saved_errno = errno;
     leave_key_mode();
     signal(SIGTSTP, SIG_DFL);
@@ -70,7 +70,7 @@ extern "C" void on_suspend(int) {
     errno = saved_errno;
 }
 
-extern "C" void on_continue(int) {
+extern "C" void on_continue(int /*signal_number*/) {
     int saved_errno = errno;
     enter_key_mode();
     errno = saved_errno;

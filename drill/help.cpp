@@ -71,7 +71,8 @@ conversion parse_conversion(const char* text) {
     }
     found.letter = text[at];
     found.length = found.letter == '\0' ? at : at + 1;
-    found.takes_argument = sensible && found.letter != '\0' && strchr("diouxXc", found.letter);
+    found.takes_argument =
+        sensible && found.letter != '\0' && strchr("diouxXc", found.letter) != nullptr;
     // Combinations that the C library leaves undefined are shown as they stand.
     if (found.letter == 'c' && (found.length_modifier != 0 || precision || other_flag))
         found.takes_argument = false;

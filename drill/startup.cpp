@@ -13,7 +13,7 @@
 
 std::string program_path;
 char switch_char = '-';
-std::string list_file_name = "prn";
+std::string list_file_name;  // "prn" from start-up on
 char switch_letters[5];
 int16_t keep_below = 1;
 int16_t answered = 0;

@@ -1,6 +1,8 @@
 // The early end and the practice list.
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "bank/bank.h"
 #include "console/console.h"
@@ -30,7 +32,7 @@ void offer_practice_list(int count) {
     print_out(
         "\n\nVill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
         "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
-        number_words(count));
+        number_words(static_cast<int16_t>(count)));
     int key = read_key();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     print_out("%s", key == 'J' ? "ja" : "nej");
@@ -51,10 +53,8 @@ void offer_practice_list(int count) {
 }  // namespace
 
 int count_practice_questions() {
-    int count = 0;
-    for (const question& record : questions)
-        if (record.score < 0) count++;
-    return count;
+    return static_cast<int>(std::count_if(std::begin(questions), std::end(questions),
+                                          [](const question& record) { return record.score < 0; }));
 }
 
 void finish_drill() {
