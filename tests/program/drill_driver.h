@@ -79,6 +79,8 @@ inline bool next_question(terminal_session& session, asked_question& asked) {
                 since.compare(start + 4, 3, "G\xc3\xb6") == 0)
                 return false;
             if (end != std::string::npos) {
+                // The question is what follows the last blank line before it.
+                start = since.rfind("\r\n\r\n", end);
                 asked.text = since.substr(start + 4, end - start - 4);
                 asked.answer = answer_to(asked.text);
                 session.looked_at += end + 2;

@@ -103,7 +103,8 @@ TEST(PracticeList, OnATerminalTheOfferNamesTheCountInWords) {
     session.send("\x1b");
     ASSERT_TRUE(session.wait_for(
         "Vill du skriva ut de ett fr\xc3\xa5gor som du har svarat fel p\xc3\xa5\r\n"
-        "fler g\xc3\xa5nger \xc3\xa4n du svarat r\xc3\xa4tt? [nj] "));
+        "fler g\xc3\xa5nger \xc3\xa4n du svarat r\xc3\xa4tt? [nj] "))
+        << session.screen;
     session.send("j");
     EXPECT_EQ(session.finish(), 0);
     std::string list = read_file(place.file("ord.txt"));
