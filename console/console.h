@@ -50,6 +50,9 @@ int read_key();
 // A tone of `frequency` Hz for `milliseconds`, returning after it.
 void beep(int frequency, int milliseconds);
 
+// Fuzz harnesses set this to skip the tone and its time.
+extern void (*beep_hook)(int frequency, int milliseconds);
+
 // Ticks of 1/18.2 second since the console started.
 uint32_t clock_ticks();
 

@@ -57,7 +57,13 @@ bool clock_started = false;
 
 }  // namespace
 
+void (*beep_hook)(int frequency, int milliseconds) = nullptr;
+
 void beep(int frequency, int milliseconds) {
+    if (beep_hook != nullptr) {
+        beep_hook(frequency, milliseconds);
+        return;
+    }
     flush_output();
     if (milliseconds < 0) milliseconds = 0;
     // A frequency this low gives no tone, but the time still passes.

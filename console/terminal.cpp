@@ -108,7 +108,9 @@ void prepare_key_mode() {
 }  // namespace
 
 void console_start() {
-    set_screen_descriptors(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    // Standard input, output and error, unless a harness has chosen others.
+    set_screen_descriptors(terminal.input_descriptor, terminal.output_descriptor,
+                           terminal.error_descriptor);
     install_signal_handlers();
     prepare_key_mode();
     clock_ticks();
