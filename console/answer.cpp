@@ -13,6 +13,12 @@ constexpr int KEY_BACKSPACE = 0x08;
 
 void refuse_key() { beep(5000, 100); }
 
+bool is_allowed(int key, const char* allowed) {
+    for (; *allowed != '\0'; allowed++)
+        if (static_cast<unsigned char>(*allowed) == key) return true;
+    return false;
+}
+
 }  // namespace
 
 int read_answer(char* buffer, int max_len, const char* allowed) {
@@ -34,7 +40,7 @@ int read_answer(char* buffer, int max_len, const char* allowed) {
             }
             continue;
         }
-        if (typed < max_len && key != 0 && strchr(allowed, key) != nullptr) {
+        if (typed < max_len && key != 0 && is_allowed(key, allowed)) {
             char echoed = static_cast<char>(key);
             put_bytes(SCREEN_OUTPUT, &echoed, 1);
             buffer[typed++] = echoed;

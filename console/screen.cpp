@@ -45,8 +45,9 @@ void emit(output_channel& channel, const char* text, size_t length) {
     for (size_t i = 0; i < length; i++) {
         const utf8_form& form = cp437_to_utf8[bytes[i]];
         if (channel.used + form.length > sizeof channel.buffer) flush_channel(channel);
-        memcpy(channel.buffer + channel.used, form.bytes, form.length);
-        channel.used += form.length;
+        // At most three bytes: a loop is cheaper than a call.
+        for (unsigned char at = 0; at < form.length; at++)
+            channel.buffer[channel.used++] = form.bytes[at];
     }
     if (!channel.buffered) flush_channel(channel);
 }
@@ -100,12 +101,15 @@ void set_screen_descriptors(int input, int output, int error) {
     terminal.input_is_terminal = isatty(input) != 0;
     terminal.output_is_terminal = isatty(output) != 0;
     terminal.error_is_terminal = isatty(error) != 0;
-    screen_output = output_channel{};
+    // What a channel gathered is dropped; its buffer needs no clearing.
     screen_output.descriptor = output;
     screen_output.buffered = !terminal.output_is_terminal;
-    screen_error = output_channel{};
+    screen_output.failed = false;
+    screen_output.used = 0;
     screen_error.descriptor = error;
     screen_error.buffered = false;
+    screen_error.failed = false;
+    screen_error.used = 0;
 }
 
 void put_bytes(output_stream stream, const char* text, size_t length) {

@@ -15,7 +15,11 @@ namespace {
 uint32_t random_state = 1;
 }
 
-void seed_random() { seed_random_from(static_cast<uint32_t>(time(nullptr))); }
+void seed_random() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    seed_random_from(static_cast<uint32_t>(now.tv_sec));
+}
 
 void seed_random_from(uint32_t seed) { random_state = seed; }
 

@@ -32,6 +32,13 @@ void enter_key_mode() {
 
 namespace {
 
+// The value-initialised mask is empty: no other signal is held back.
+void install_handler(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigaction(signal_number, &action, nullptr);
+}
+
 // Async-signal-safe: the shell's prompt must not stick to the last line.
 void finish_screen_line() {
     if (terminal.at_line_start != 0) return;
@@ -62,10 +69,7 @@ extern "C" void on_suspend(int /*signal_number*/) {
     sigprocmask(SIG_UNBLOCK, &suspend_only, nullptr);
     raise(SIGTSTP);
     // Here the shell has continued the program.
-    struct sigaction again {};
-    again.sa_handler = on_suspend;
-    sigemptyset(&again.sa_mask);
-    sigaction(SIGTSTP, &again, nullptr);
+    install_handler(SIGTSTP, on_suspend);
     enter_key_mode();
     errno = saved_errno;
 }
@@ -76,20 +80,13 @@ extern "C" void on_continue(int /*signal_number*/) {
     errno = saved_errno;
 }
 
-void install_handler(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-}
-
 void install_signal_handlers() {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         install_handler(signal_number, on_ending_signal);
     install_handler(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);
     // A closed reader shows up as a failed write, which is checked.
-    signal(SIGPIPE, SIG_IGN);
+    install_handler(SIGPIPE, SIG_IGN);
 }
 
 void prepare_key_mode() {

@@ -2,12 +2,12 @@
 // time, and the end of the program ends only the case at hand.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "bank/bank.h"
 #include "console/console.h"
