@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 // ---- Start and end of the run -------------------------------------------
 
@@ -31,6 +30,11 @@ void put_bytes(output_stream stream, const char* text, size_t length);
 void put_text(output_stream stream, const char* text);
 void print_out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A message about a file on standard error: `format` holds one "%s", which
+// shows `name` as the screen shows names from outside (decoded when it is
+// UTF-8, otherwise its bytes as they are).
+void print_file_error(const char* format, const char* name);
 void flush_output();
 
 // Test harnesses point the screen at other descriptors, and forget what
@@ -66,11 +70,12 @@ int random15();
 int scaled_random(int k);
 
 // The absolute path of the running program; `argv0` only as a fallback.
-std::string own_program_path(const char* argv0);
+const char* own_program_path(const char* argv0);
 
-// The first existing file among `name` itself and its file name in each
-// directory of PATH; false when there is none.
-bool search_path(const std::string& name, std::string& found);
+// The full path of the first existing file among `name` itself and its file
+// name in each directory of PATH, in a new heap buffer that the caller frees;
+// null when there is none (or no memory for it).
+char* search_path(const char* name);
 
 // ---- Files ---------------------------------------------------------------
 
@@ -78,11 +83,11 @@ enum read_result { READ_DONE, READ_CANNOT_OPEN, READ_NO_MEMORY };
 
 // Reads a whole file as text into a new heap buffer, NUL-terminated: every
 // CR is dropped and the first Ctrl-Z ends the text. The caller frees it.
-read_result read_text_file(const std::string& path, char** text, size_t* length);
+read_result read_text_file(const char* path, char** text, size_t* length);
 
 // The practice list: appended to a file, or piped to the print queue when
 // the name is "prn". Writes are checked; close reports whether all arrived.
-bool open_list_file(const std::string& name);
+bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
 bool close_list_file();
 

@@ -80,9 +80,13 @@ size_t utf8_to_cp437_in_place(char* text, size_t length) {
     return to;
 }
 
-std::string displayed_name(const std::string& name) {
-    if (!is_utf8_text(name.data(), name.size())) return name;
-    std::string shown = name;
-    shown.resize(utf8_to_cp437_in_place(shown.data(), shown.size()));
-    return shown;
+size_t decode_one(const char* text, size_t available, unsigned char* cp437) {
+    size_t length = 0;
+    unsigned long code_point = 0;
+    if (available == 0 || !decode_sequence(reinterpret_cast<const unsigned char*>(text), available,
+                                           &length, &code_point))
+        return 0;
+    *cp437 =
+        length == 1 ? static_cast<unsigned char>(code_point) : cp437_from_code_point(code_point);
+    return length;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 struct utf8_form {
     unsigned char length;
@@ -25,6 +24,6 @@ bool is_utf8_text(const char* text, size_t length);
 // returns the new length. The text must have passed is_utf8_text.
 size_t utf8_to_cp437_in_place(char* text, size_t length);
 
-// A name from outside (a path, a command-line argument) in the form the
-// screen shows it: decoded when it is UTF-8, otherwise its bytes as they are.
-std::string displayed_name(const std::string& name);
+// Decodes the UTF-8 sequence at `text` into its code page 437 byte; returns
+// how many bytes it took, or 0 when no valid sequence starts there.
+size_t decode_one(const char* text, size_t available, unsigned char* cp437);

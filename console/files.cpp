@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "console/output_channel.h"
@@ -51,8 +50,8 @@ struct text_gatherer {
 
 }  // namespace
 
-read_result read_text_file(const std::string& path, char** text, size_t* length) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+read_result read_text_file(const char* path, char** text, size_t* length) {
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return READ_CANNOT_OPEN;
     // Opening a directory for reading succeeds here, reading it does not.
     struct stat status {};
@@ -100,7 +99,7 @@ struct list_output {
 
 list_output list;
 
-bool names_printer(const std::string& name) { return strcasecmp(name.c_str(), "prn") == 0; }
+bool names_printer(const char* name) { return strcasecmp(name, "prn") == 0; }
 
 // The print queue takes the list on its standard input; the command is
 // looked up on PATH and started without a shell.
@@ -144,11 +143,11 @@ bool printer_succeeded() {
 
 }  // namespace
 
-bool open_list_file(const std::string& name) {
+bool open_list_file(const char* name) {
     list.channel = output_channel{};
     list.channel.buffered = true;
     if (names_printer(name)) return start_printer();
-    list.channel.descriptor = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    list.channel.descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     return list.channel.descriptor >= 0;
 }
 

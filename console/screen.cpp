@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -85,9 +85,14 @@ void put_formatted(output_stream stream, const char* format, va_list arguments) 
     if (static_cast<size_t>(length) < sizeof small) {
         put_bytes(stream, small, static_cast<size_t>(length));
     } else {
-        std::string large(static_cast<size_t>(length) + 1, '\0');
-        vsnprintf(large.data(), large.size(), format, again);
-        put_bytes(stream, large.data(), static_cast<size_t>(length));
+        // Only names from outside make a text this long.
+        size_t size = static_cast<size_t>(length) + 1;
+        char* large = static_cast<char*>(malloc(size));
+        if (large != nullptr) {
+            vsnprintf(large, size, format, again);
+            put_bytes(stream, large, static_cast<size_t>(length));
+            free(large);
+        }
     }
     va_end(again);
 }
@@ -139,6 +144,26 @@ void print_error(const char* format, ...) {
     va_start(arguments, format);
     put_formatted(SCREEN_ERROR, format, arguments);
     va_end(arguments);
+}
+
+void print_file_error(const char* format, const char* name) {
+    const char* conversion = strstr(format, "%s");
+    if (conversion == nullptr) conversion = format + strlen(format);
+    put_bytes(SCREEN_ERROR, format, static_cast<size_t>(conversion - format));
+    size_t length = strlen(name);
+    bool decoded = is_utf8_text(name, length);
+    char shown[256];
+    size_t gathered = 0;
+    for (size_t at = 0; at < length;) {
+        unsigned char byte = static_cast<unsigned char>(name[at]);
+        at += decoded ? decode_one(name + at, length - at, &byte) : 1;
+        shown[gathered++] = static_cast<char>(byte);
+        if (gathered == sizeof shown || at == length) {
+            put_bytes(SCREEN_ERROR, shown, gathered);
+            gathered = 0;
+        }
+    }
+    if (*conversion != '\0') put_text(SCREEN_ERROR, conversion + 2);
 }
 
 void flush_output() {

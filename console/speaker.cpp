@@ -20,7 +20,8 @@ int tone_descriptor = -1;
 // A Linux virtual console can sound a real tone; any other terminal only
 // rings its bell.
 tone_way choose_way() {
-    for (int descriptor : {terminal.output_descriptor, terminal.input_descriptor}) {
+    const int descriptors[] = {terminal.output_descriptor, terminal.input_descriptor};
+    for (int descriptor : descriptors) {
         char keyboard_type = 0;
         if (ioctl(descriptor, KDGKBTYPE, &keyboard_type) == 0) {
             tone_descriptor = descriptor;

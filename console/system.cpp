@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <string>
 
 #include "console/console.h"
 
@@ -33,73 +33,72 @@ int scaled_random(int k) {
     return static_cast<int>(static_cast<int32_t>(random15()) * k / 32768);
 }
 
-std::string own_program_path(const char* argv0) {
-    std::string path(256, '\0');
-    for (;;) {
-        ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0) return argv0 != nullptr ? argv0 : "";
-        if (static_cast<size_t>(length) < path.size()) {
-            path.resize(static_cast<size_t>(length));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+const char* own_program_path(const char* argv0) {
+    // The kernel gives no longer path for a program than PATH_MAX.
+    static char path[PATH_MAX + 1];
+    ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+    if (length <= 0) return argv0 != nullptr ? argv0 : "";
+    path[length] = '\0';
+    return path;
 }
 
 namespace {
 
-bool exists(const std::string& path) {
+bool exists(const char* path) {
     struct stat status {};
-    return stat(path.c_str(), &status) == 0;
+    return stat(path, &status) == 0;
 }
 
-std::string current_directory() {
-    std::string directory(256, '\0');
-    while (getcwd(directory.data(), directory.size()) == nullptr) {
-        if (directory.size() > 65536) return "";
-        directory.resize(directory.size() * 2);
+// `directory` + "/" + `file_name` in a new heap buffer, made absolute. An
+// empty directory is the root; a relative one counts from the current one.
+char* full_path(const char* directory, size_t directory_length, const char* file_name) {
+    char here[PATH_MAX + 1] = "";
+    bool relative = directory_length > 0 && directory[0] != '/';
+    if (relative && getcwd(here, sizeof here) == nullptr) here[0] = '\0';
+    size_t here_length = strlen(here);
+    size_t size = here_length + 1 + directory_length + 1 + strlen(file_name) + 1;
+    char* path = static_cast<char*>(malloc(size));
+    if (path == nullptr) return nullptr;
+    path[0] = '\0';
+    if (relative && here_length > 0) {
+        strcat(path, here);
+        if (here[here_length - 1] != '/') strcat(path, "/");
     }
-    directory.resize(directory.find('\0'));
-    return directory;
+    bool current = directory_length == 1 && directory[0] == '.';
+    if (!current) strncat(path, directory, directory_length);
+    size_t length = strlen(path);
+    if (length == 0 || path[length - 1] != '/') strcat(path, "/");
+    strcat(path, file_name);
+    return path;
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::string directory = current_directory();
-    if (directory.empty() || directory.back() != '/') directory += '/';
-    return directory + path;
-}
-
-std::string joined(const std::string& directory, const std::string& file_name) {
-    if (directory.empty()) return "/" + file_name;  // an empty entry is the root
-    if (directory.back() == '/') return directory + file_name;
-    return directory + "/" + file_name;
+// Tries `directory`/`file_name`; the full path when that exists.
+char* found_in(const char* directory, size_t directory_length, const char* file_name) {
+    char* candidate = full_path(directory, directory_length, file_name);
+    if (candidate != nullptr && exists(candidate)) return candidate;
+    free(candidate);
+    return nullptr;
 }
 
 }  // namespace
 
-bool search_path(const std::string& name, std::string& found) {
-    size_t slash = name.rfind('/');
-    std::string file_name = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (file_name.empty() || name.find_first_of("*?") != std::string::npos) return false;
+char* search_path(const char* name) {
+    const char* slash = strrchr(name, '/');
+    const char* file_name = slash == nullptr ? name : slash + 1;
+    if (*file_name == '\0' || strpbrk(name, "*?") != nullptr) return nullptr;
     if (exists(name)) {
-        found = absolute(name);
-        return true;
+        if (slash == nullptr) return found_in(".", 1, name);
+        if (name[0] != '/') return found_in(name, static_cast<size_t>(slash - name), file_name);
+        return strdup(name);
     }
-    const char* path_variable = getenv("PATH");
-    if (path_variable == nullptr) return false;
-    std::string entries = path_variable;
-    size_t start = 0;
+    const char* entries = getenv("PATH");
+    if (entries == nullptr) return nullptr;
     for (;;) {
-        size_t colon = entries.find(':', start);
-        std::string entry =
-            entries.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        std::string candidate = joined(entry, file_name);
-        if (exists(candidate)) {
-            found = absolute(candidate);
-            return true;
-        }
-        if (colon == std::string::npos) return false;
-        start = colon + 1;
+        const char* colon = strchr(entries, ':');
+        size_t length = colon == nullptr ? strlen(entries) : static_cast<size_t>(colon - entries);
+        char* found = found_in(entries, length, file_name);
+        if (found != nullptr) return found;
+        if (colon == nullptr) return nullptr;
+        entries = colon + 1;
     }
 }

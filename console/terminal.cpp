@@ -81,8 +81,8 @@ extern "C" void on_continue(int /*signal_number*/) {
 }
 
 void install_signal_handlers() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        install_handler(signal_number, on_ending_signal);
+    const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int signal_number : ending_signals) install_handler(signal_number, on_ending_signal);
     install_handler(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);
     // A closed reader shows up as a failed write, which is checked.

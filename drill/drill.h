@@ -1,14 +1,15 @@
 // Drill control: start-up, the command line, the help text and the passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 // ---- Run settings, written only by start-up ------------------------------
 
-extern std::string program_path;
+extern const char* program_path;
 extern char switch_char;
-extern std::string list_file_name;
+// "prn", or the text of the last -f argument, kept whole.
+extern const char* list_file_name;
 // The letter of every switch, in command-line order; at most four.
 extern char switch_letters[5];
 
@@ -32,16 +33,16 @@ void start_up(int argc, char** argv);
 [[noreturn]] void show_help(int status);
 
 // The help file's name: the program's path with the extension of its file
-// name replaced by ".PRF", or ".PRF" appended when it has none.
-std::string help_file_name(const std::string& path);
+// name replaced by ".PRF", or ".PRF" appended when it has none. A new heap
+// buffer that the caller frees; null when there is no memory for it.
+char* help_file_name(const char* path);
 
 // Fills a help template with its three character arguments. Only the
 // integer and character conversions take an argument; anything else is
-// written as it stands, so no template can read past the three.
-std::string format_template(const char* help_template, const signed char arguments[3]);
-
-// The list file's name as the screen shows it.
-std::string displayed_list_file_name();
+// written as it stands, so no template can read past the three. The text
+// comes in a new heap buffer that the caller frees, its length in `length`;
+// null when there is no memory for it.
+char* format_template(const char* help_template, const signed char arguments[3], size_t* length);
 
 // ---- The drill passes ----------------------------------------------------
 

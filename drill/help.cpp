@@ -3,18 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "drill/drill.h"
 
-std::string help_file_name(const std::string& path) {
-    size_t slash = path.rfind('/');
-    size_t file_start = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < file_start) return path + ".PRF";
-    return path.substr(0, dot) + ".PRF";
+char* help_file_name(const char* path) {
+    const char* slash = strrchr(path, '/');
+    const char* file_name = slash == nullptr ? path : slash + 1;
+    const char* dot = strrchr(file_name, '.');
+    size_t kept = dot == nullptr ? strlen(path) : static_cast<size_t>(dot - path);
+    char* name = static_cast<char*>(malloc(kept + sizeof ".PRF"));
+    if (name == nullptr) return nullptr;
+    memcpy(name, path, kept);
+    memcpy(name + kept, ".PRF", sizeof ".PRF");
+    return name;
 }
 
 namespace {
@@ -22,6 +25,32 @@ namespace {
 // Wider fields than this are no help text; such a conversion is shown as
 // it stands rather than filling the screen.
 constexpr int LARGEST_FIELD = 4095;
+
+// A text that grows as it is written; `failed` once memory ran out.
+struct growing_text {
+    char* bytes = nullptr;
+    size_t length = 0;
+    size_t size = 0;
+    bool failed = false;
+
+    void append(const char* more, size_t count) {
+        if (failed) return;
+        if (length + count + 1 > size) {
+            size_t new_size = size == 0 ? 256 : size;
+            while (new_size < length + count + 1) new_size *= 2;
+            char* larger = static_cast<char*>(realloc(bytes, new_size));
+            if (larger == nullptr) {
+                failed = true;
+                return;
+            }
+            bytes = larger;
+            size = new_size;
+        }
+        memcpy(bytes + length, more, count);
+        length += count;
+        bytes[length] = '\0';
+    }
+};
 
 struct conversion {
     size_t length = 0;  // of the whole conversion, from "%" on
@@ -80,7 +109,7 @@ conversion parse_conversion(const char* text) {
     return found;
 }
 
-bool append_converted(std::string& shown, const char* text, const conversion& found,
+bool append_converted(growing_text& shown, const char* text, const conversion& found,
                       signed char argument) {
     char specification[32];
     if (found.length >= sizeof specification) return false;
@@ -109,19 +138,20 @@ bool append_converted(std::string& shown, const char* text, const conversion& fo
 
 }  // namespace
 
-std::string format_template(const char* help_template, const signed char arguments[3]) {
-    std::string shown;
+char* format_template(const char* help_template, const signed char arguments[3], size_t* length) {
+    growing_text shown;
+    shown.append("", 0);
     int next_argument = 0;
     const char* text = help_template;
     while (*text != '\0') {
         const char* percent = strchr(text, '%');
         if (percent == nullptr) {
-            shown.append(text);
+            shown.append(text, strlen(text));
             break;
         }
         shown.append(text, static_cast<size_t>(percent - text));
         if (percent[1] == '%') {
-            shown.push_back('%');
+            shown.append("%", 1);
             text = percent + 2;
             continue;
         }
@@ -135,7 +165,12 @@ std::string format_template(const char* help_template, const signed char argumen
             shown.append(percent, found.length);
         text = percent + found.length;
     }
-    return shown;
+    if (shown.failed) {
+        free(shown.bytes);
+        return nullptr;
+    }
+    *length = shown.length;
+    return shown.bytes;
 }
 
 namespace {
@@ -145,37 +180,46 @@ namespace {
     end_program(2);
 }
 
-}  // namespace
-
-void show_help(int status) {
-    std::string name = help_file_name(program_path);
-    std::string found;
-    if (!search_path(name, found)) {
-        print_error("\n\nmulbo: Filen '%s' hittas inte.", displayed_name(name).c_str());
+// The help file, found and read: its text decoded to code page 437.
+char* read_help_template() {
+    char* name = help_file_name(program_path);
+    if (name == nullptr) out_of_memory();
+    char* found = search_path(name);
+    if (found == nullptr) {
+        print_file_error("\n\nmulbo: Filen '%s' hittas inte.", name);
+        free(name);
         end_program(2);
     }
+    free(name);
     char* help_template = nullptr;
     size_t length = 0;
     read_result result = read_text_file(found, &help_template, &length);
     if (result == READ_CANNOT_OPEN) {
-        print_error("\n\nmulbo: Filen '%s' kan inte \x94ppnas.", displayed_name(found).c_str());
+        print_file_error("\n\nmulbo: Filen '%s' kan inte \x94ppnas.", found);
+        free(found);
         end_program(2);
     }
+    free(found);
     if (result == READ_NO_MEMORY) out_of_memory();
     // A NUL ends the text; what is before it may be UTF-8.
     length = strlen(help_template);
     if (is_utf8_text(help_template, length))
         help_template[utf8_to_cp437_in_place(help_template, length)] = '\0';
+    return help_template;
+}
+
+}  // namespace
+
+void show_help(int status) {
+    char* help_template = read_help_template();
     const signed char arguments[3] = {static_cast<signed char>(switch_char),
                                       static_cast<signed char>('/'),
                                       static_cast<signed char>(0xFA)};
-    try {
-        std::string shown = format_template(help_template, arguments);
-        free(help_template);
-        put_bytes(SCREEN_OUTPUT, shown.data(), shown.size());
-    } catch (const std::bad_alloc&) {
-        free(help_template);
-        out_of_memory();
-    }
+    size_t length = 0;
+    char* shown = format_template(help_template, arguments, &length);
+    free(help_template);
+    if (shown == nullptr) out_of_memory();
+    put_bytes(SCREEN_OUTPUT, shown, length);
+    free(shown);
     end_program(status);
 }

@@ -4,16 +4,15 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "drill/drill.h"
 
 #ifndef MULBO_VERSION
 #define MULBO_VERSION "0"
 #endif
 
-std::string program_path;
+const char* program_path = "";
 char switch_char = '-';
-std::string list_file_name;  // "prn" from start-up on
+const char* list_file_name = "prn";
 char switch_letters[5];
 int16_t keep_below = 1;
 int16_t answered = 0;
@@ -53,8 +52,6 @@ void carry_out(const char* argument) {
 }
 
 }  // namespace
-
-std::string displayed_list_file_name() { return displayed_name(list_file_name); }
 
 void start_up(int argc, char** argv) {
     console_start();

@@ -38,14 +38,12 @@ void offer_practice_list(int count) {
     print_out("%s", key == 'J' ? "ja" : "nej");
     if (key != 'J') return;
     if (!open_list_file(list_file_name)) {
-        print_error("\n\nmulbo: Filen '%s' g\x86r inte att \x94ppna.",
-                    displayed_list_file_name().c_str());
+        print_file_error("\n\nmulbo: Filen '%s' g\x86r inte att \x94ppna.", list_file_name);
         end_program(2);
     }
     write_practice_list();
     if (!close_list_file()) {
-        print_error("\n\nmulbo: Filen '%s' kunde inte skrivas.",
-                    displayed_list_file_name().c_str());
+        print_file_error("\n\nmulbo: Filen '%s' kunde inte skrivas.", list_file_name);
         end_program(2);
     }
 }

@@ -58,10 +58,4 @@ TEST(Cp437, OnlyValidMultiByteTextCountsAsUtf8) {
         EXPECT_EQ(is_utf8_text(text.bytes.data(), text.bytes.size()), text.utf8) << text.bytes;
 }
 
-TEST(Cp437, DisplayedNamesAreDecodedOnlyWhenUtf8) {
-    EXPECT_EQ(displayed_name("\xc3\xb6vning.txt"), "\x94vning.txt");
-    EXPECT_EQ(displayed_name("\x94vning.txt"), "\x94vning.txt");
-    EXPECT_EQ(displayed_name("\xe2\x82\xac.txt"), "?.txt");
-}
-
 }  // namespace

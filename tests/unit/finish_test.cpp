@@ -43,6 +43,12 @@ class FinishDrill : public ScreenTest {
 protected:
     std::string directory;
     std::string saved_path;
+    std::string list_name;  // list_file_name points into it
+
+    void use_list_file(const std::string& name) {
+        list_name = name;
+        list_file_name = list_name.c_str();
+    }
 
     void SetUp() override {
         ScreenTest::SetUp();
@@ -55,7 +61,7 @@ protected:
         make_multiplication('\0');
         prepare_order();
         strcpy(switch_letters, "am");
-        list_file_name = directory + "/lista.txt";
+        use_list_file(directory + "/lista.txt");
     }
     void TearDown() override {
         setenv("PATH", saved_path.c_str(), 1);
@@ -81,7 +87,7 @@ TEST_F(FinishDrill, WithoutNegativeScoresOnlySaysGoodbye) {
     questions[4].score = 1;
     EXPECT_EQ(finish("j"), 0);
     EXPECT_EQ(shown(), goodbye);
-    EXPECT_EQ(read_whole(list_file_name), "");
+    EXPECT_EQ(read_whole(list_name), "");
 }
 
 TEST_F(FinishDrill, WritesTheListInRecordOrder) {
@@ -91,11 +97,11 @@ TEST_F(FinishDrill, WritesTheListInRecordOrder) {
     questions[150].score = 1;
     EXPECT_EQ(finish("j"), 0);
     EXPECT_EQ(shown(), offer("tv\xc3\xa5") + "ja" + goodbye);
-    EXPECT_EQ(read_whole(list_file_name), header + list_line(1, "7+8= ", 15) +
-                                              list_line(2,
-                                                        "7\xc2\xb7"
-                                                        "8= ",
-                                                        56, 5));
+    EXPECT_EQ(read_whole(list_name), header + list_line(1, "7+8= ", 15) +
+                                         list_line(2,
+                                                   "7\xc2\xb7"
+                                                   "8= ",
+                                                   56, 5));
     // The line of the design's example, byte for byte.
     EXPECT_EQ(list_line(1, "7+8= ", 15),
               "(  1)  7+8= " + std::string(48, ' ') + "   15  -----  (  1)\n");
@@ -109,7 +115,7 @@ TEST_F(FinishDrill, ListsInWordsInWordsMode) {
     // Padding counts columns: "å" is one column in the list as on the screen.
     std::string expected =
         header + "(  1)  Sju plus \xc3\xa5tta? " + std::string(38, ' ') + "   15  -----  (  1)\n";
-    EXPECT_EQ(read_whole(list_file_name), expected);
+    EXPECT_EQ(read_whole(list_name), expected);
 }
 
 TEST_F(FinishDrill, AnyOtherKeyMeansNo) {
@@ -118,16 +124,16 @@ TEST_F(FinishDrill, AnyOtherKeyMeansNo) {
         EXPECT_EQ(finish(keys), 0) << keys;
         EXPECT_EQ(shown(), offer("ett") + "nej" + goodbye);
     }
-    EXPECT_EQ(read_whole(list_file_name), "");
+    EXPECT_EQ(read_whole(list_name), "");
 }
 
 TEST_F(FinishDrill, TwoRunsAppendTwoLists) {
     questions[0].score = -1;
-    std::ofstream(list_file_name) << "kept\n";
+    std::ofstream(list_name) << "kept\n";
     EXPECT_EQ(finish("j"), 0);
     EXPECT_EQ(finish("j"), 0);
     std::string one = header + list_line(1, "0+0= ", 0);
-    EXPECT_EQ(read_whole(list_file_name), "kept\n" + one + one);
+    EXPECT_EQ(read_whole(list_name), "kept\n" + one + one);
 }
 
 TEST_F(FinishDrill, NumbersRunWithoutGapsUpToTheCount) {
@@ -143,7 +149,7 @@ TEST_F(FinishDrill, NumbersRunWithoutGapsUpToTheCount) {
 TEST_F(FinishDrill, AListFileThatCannotBeOpenedEndsWithTwo) {
     questions[0].score = -1;
     for (const std::string& name : {std::string(""), directory, directory + "/no/such/dir"}) {
-        list_file_name = name;
+        use_list_file(name);
         EXPECT_EQ(finish("j"), 2);
         EXPECT_EQ(shown(), offer("ett") + "ja");
         EXPECT_EQ(errors(), "\n\nmulbo: Filen '" + name + "' g\xc3\xa5r inte att \xc3\xb6ppna.");
@@ -158,11 +164,22 @@ TEST_F(FinishDrill, AListThatCannotBeWrittenIsNotReportedAsDone) {
     EXPECT_EQ(errors(), "\n\nmulbo: Filen '/dev/full' kunde inte skrivas.");
 }
 
+TEST_F(FinishDrill, NamesInMessagesAreShownAsTyped) {
+    questions[0].score = -1;
+    // UTF-8 from the command line is shown as such; other bytes as they are.
+    for (std::string name : {directory + "/saknas/\xc3\xb6vning.txt", directory + "/saknas/\x94"}) {
+        use_list_file(name);
+        EXPECT_EQ(finish("j"), 2);
+        std::string shown = name.back() == '\x94' ? directory + "/saknas/\xc3\xb6" : name;
+        EXPECT_EQ(errors(), "\n\nmulbo: Filen '" + shown + "' g\xc3\xa5r inte att \xc3\xb6ppna.");
+    }
+}
+
 TEST_F(FinishDrill, LongListFileNamesAreKeptWhole) {
     questions[0].score = -1;
-    list_file_name = directory + "/ett-mycket-langt-filnamn-for-listan.txt";
+    use_list_file(directory + "/ett-mycket-langt-filnamn-for-listan.txt");
     EXPECT_EQ(finish("j"), 0);
-    EXPECT_EQ(read_whole(list_file_name), header + list_line(1, "0+0= ", 0));
+    EXPECT_EQ(read_whole(list_name), header + list_line(1, "0+0= ", 0));
 }
 
 class PrintQueue : public FinishDrill {

@@ -2,12 +2,29 @@
 // characters, and nothing that could reach beyond its three arguments.
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 
 #include "drill/drill.h"
 
 namespace {
 
 const signed char arguments[3] = {'-', '/', static_cast<signed char>(0xFA)};
+
+std::string formatted_text(const char* help_template) {
+    size_t length = 0;
+    char* shown = format_template(help_template, arguments, &length);
+    std::string text(shown, length);
+    free(shown);
+    return text;
+}
+
+std::string help_name(const char* program) {
+    char* name = help_file_name(program);
+    std::string text = name;
+    free(name);
+    return text;
+}
 
 struct formatted {
     const char* template_text;
@@ -19,7 +36,7 @@ void PrintTo(const formatted& tested, std::ostream* os) { *os << tested.template
 class Formatter : public testing::TestWithParam<formatted> {};
 
 TEST_P(Formatter, FillsInOrWritesLiterally) {
-    EXPECT_EQ(format_template(GetParam().template_text, arguments), GetParam().shown)
+    EXPECT_EQ(formatted_text(GetParam().template_text), GetParam().shown)
         << GetParam().template_text;
 }
 
@@ -42,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     formatted{"%.99999d", "%.99999d"}));
 
 TEST(Formatter, WideFieldsWithinTheLimitAreFilled) {
-    std::string shown = format_template("%4095c", arguments);
+    std::string shown = formatted_text("%4095c");
     EXPECT_EQ(shown.size(), 4095u);
     EXPECT_EQ(shown.back(), '-');
 }
@@ -56,7 +73,7 @@ TEST(HelpFileName, ReplacesTheExtensionOfTheFileNameOnly) {
                        named{"/opt/my.tools/mulbo", "/opt/my.tools/mulbo.PRF"},
                        named{"/opt/mulbo.exe", "/opt/mulbo.PRF"},
                        named{"/a.b/mulbo.x.y", "/a.b/mulbo.x.PRF"}, named{"mulbo", "mulbo.PRF"}})
-        EXPECT_EQ(help_file_name(name.program), name.help);
+        EXPECT_EQ(help_name(name.program), name.help);
 }
 
 }  // namespace

@@ -39,8 +39,11 @@ protected:
     }
     void touch(const std::string& path) { std::ofstream(root + path) << "x"; }
     std::string found(const std::string& name) {
-        std::string result;
-        return search_path(name, result) ? result : "(none)";
+        char* result = search_path(name.c_str());
+        if (result == nullptr) return "(none)";
+        std::string path = result;
+        free(result);
+        return path;
     }
 };
 
