@@ -37,6 +37,10 @@ void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_file_error(const char* format, const char* name);
 void flush_output();
 
+// Moves the cursor to `column` (from 0) of its line, with the ANSI cursor
+// sequence "\r\x1b[%dC".
+void move_to_column(int column);
+
 // Test harnesses point the screen at other descriptors, and forget what
 // was read ahead from the old input.
 void set_screen_descriptors(int input, int output, int error);

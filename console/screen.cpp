@@ -41,13 +41,30 @@ bool flush_channel(output_channel& channel) {
 }
 
 void emit(output_channel& channel, const char* text, size_t length) {
+    // No byte takes more than three bytes of UTF-8.
+    constexpr size_t LONGEST_FORM = 3;
+    constexpr size_t PIECE = sizeof channel.buffer / LONGEST_FORM;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < length; i++) {
-        const utf8_form& form = cp437_to_utf8[bytes[i]];
-        if (channel.used + form.length > sizeof channel.buffer) flush_channel(channel);
-        // At most three bytes: a loop is cheaper than a call.
-        for (unsigned char at = 0; at < form.length; at++)
-            channel.buffer[channel.used++] = form.bytes[at];
+    while (length > 0) {
+        size_t piece = length < PIECE ? length : PIECE;
+        if (channel.used + piece * LONGEST_FORM > sizeof channel.buffer) flush_channel(channel);
+        char* out = channel.buffer + channel.used;
+        for (size_t i = 0; i < piece; i++) {
+            if (bytes[i] > 0x02 && bytes[i] < 0x80) {  // the same in both
+                *out++ = static_cast<char>(bytes[i]);
+                continue;
+            }
+            const utf8_form& form = cp437_to_utf8[bytes[i]];
+            out[0] = form.bytes[0];
+            if (form.length > 1) {
+                out[1] = form.bytes[1];
+                if (form.length > 2) out[2] = form.bytes[2];
+            }
+            out += form.length;
+        }
+        channel.used = static_cast<size_t>(out - channel.buffer);
+        bytes += piece;
+        length -= piece;
     }
     if (!channel.buffered) flush_channel(channel);
 }
@@ -144,6 +161,22 @@ void print_error(const char* format, ...) {
     va_start(arguments, format);
     put_formatted(SCREEN_ERROR, format, arguments);
     va_end(arguments);
+}
+
+void move_to_column(int column) {
+    // "\r\x1b[%dC": back to column 0, then `column` to the right.
+    char sequence[16] = "\r\x1b[";
+    char digits[12];
+    int count = 0;
+    unsigned value = column > 0 ? static_cast<unsigned>(column) : 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    size_t length = 3;
+    while (count > 0) sequence[length++] = digits[--count];
+    sequence[length++] = 'C';
+    put_bytes(SCREEN_OUTPUT, sequence, length);
 }
 
 void print_file_error(const char* format, const char* name) {

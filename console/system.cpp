@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -56,19 +57,19 @@ char* full_path(const char* directory, size_t directory_length, const char* file
     bool relative = directory_length > 0 && directory[0] != '/';
     if (relative && getcwd(here, sizeof here) == nullptr) here[0] = '\0';
     size_t here_length = strlen(here);
+    const char* here_slash = here_length > 0 && here[here_length - 1] != '/' ? "/" : "";
+    // "." is the current directory itself.
+    if (directory_length == 1 && directory[0] == '.') directory_length = 0;
+    char last = directory_length > 0  ? directory[directory_length - 1]
+                : *here_slash != '\0' ? '/'
+                : here_length > 0     ? here[here_length - 1]
+                                      : '\0';
+    const char* directory_slash = last == '/' ? "" : "/";
     size_t size = here_length + 1 + directory_length + 1 + strlen(file_name) + 1;
     char* path = static_cast<char*>(malloc(size));
     if (path == nullptr) return nullptr;
-    path[0] = '\0';
-    if (relative && here_length > 0) {
-        strcat(path, here);
-        if (here[here_length - 1] != '/') strcat(path, "/");
-    }
-    bool current = directory_length == 1 && directory[0] == '.';
-    if (!current) strncat(path, directory, directory_length);
-    size_t length = strlen(path);
-    if (length == 0 || path[length - 1] != '/') strcat(path, "/");
-    strcat(path, file_name);
+    snprintf(path, size, "%s%s%.*s%s%s", here, here_slash, static_cast<int>(directory_length),
+             directory, directory_slash, file_name);
     return path;
 }
 

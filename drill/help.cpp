@@ -13,10 +13,10 @@ char* help_file_name(const char* path) {
     const char* file_name = slash == nullptr ? path : slash + 1;
     const char* dot = strrchr(file_name, '.');
     size_t kept = dot == nullptr ? strlen(path) : static_cast<size_t>(dot - path);
-    char* name = static_cast<char*>(malloc(kept + sizeof ".PRF"));
+    size_t size = kept + sizeof ".PRF";
+    char* name = static_cast<char*>(malloc(size));
     if (name == nullptr) return nullptr;
-    memcpy(name, path, kept);
-    memcpy(name + kept, ".PRF", sizeof ".PRF");
+    snprintf(name, size, "%.*s.PRF", static_cast<int>(kept), path);
     return name;
 }
 

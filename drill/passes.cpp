@@ -26,15 +26,19 @@ bool ask_question(int index) {
     question_text(text_buffer, index);
     int typed = 0;
     for (;;) {
-        print_out("\n\n%s", text_buffer);
+        put_text(SCREEN_OUTPUT, "\n\n");
+        put_text(SCREEN_OUTPUT, text_buffer);
         typed = read_answer(answer_buffer, ANSWER_LENGTH, "0123456789");
         if (typed > 0) break;
         beep(2000, 100);
-        print_out("\r\x1b[%dCF\x94rs\x94k igen.", VERDICT_COLUMN);
+        move_to_column(VERDICT_COLUMN);
+        put_text(SCREEN_OUTPUT, "F\x94rs\x94k igen.");
     }
-    long value = strtol(answer_buffer, nullptr, 10);
+    // Up to five digits: more than 16 bits can hold.
+    long value = 0;
+    for (int i = 0; i < typed; i++) value = value * 10 + (answer_buffer[i] - '0');
     answered = static_cast<int16_t>(answered + 1);
-    print_out("\r\x1b[%dC", static_cast<int>(strlen(text_buffer)) + typed);
+    move_to_column(static_cast<int>(strlen(text_buffer)) + typed);
     question& record = questions[index];
     if (value == record.answer) {
         change_score(record, +1);

@@ -63,7 +63,12 @@ int decoded_status(int status);
     close(pid_pipe[0]);
     pid_t job = fork();
     if (job == 0) {
+        // Into the foreground before the program touches the terminal, as
+        // a shell does it: from both sides, whichever runs first.
         setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
         exec_program(MULBO_BINARY, arguments, environment);
     }
     setpgid(job, job);

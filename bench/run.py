@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Measures the built program: start-up, the cost of an answered question,
+and, on a pseudo-terminal, how soon the first question shows and how soon a
+lone Escape is recognised. Prints a table; not part of the tests.
+
+    python3 bench/run.py [build/mulbo]
+"""
+import os
+import pty
+import re
+import select
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/mulbo")
+FULL_DRILL = ["-a", "-s", "-m", "-d"]
+FULL_DRILL_QUESTIONS = 390
+
+WORDS = {}
+
+
+def answer_to(text):
+    """The answer to a question in digits, without its closing '= '."""
+    if text.startswith("\u2590_"):
+        a, b = text[2:-2].split("/")
+        return int(a) // int(b)
+    if " fr\u00e5n " in text:
+        b, a = text.split(" fr\u00e5n ")
+        return int(a) - int(b)
+    for sign, work in (("\u00b7", lambda a, b: a * b), ("+", lambda a, b: a + b),
+                       ("-", lambda a, b: a - b)):
+        if sign in text:
+            a, b = text.split(sign)
+            return work(int(a), int(b))
+    raise ValueError(text)
+
+
+def callgrind_instructions(arguments, stdin=None, driver=None):
+    """Instructions the program ran, counted by callgrind."""
+    with tempfile.TemporaryDirectory() as directory:
+        out = os.path.join(directory, "callgrind.out")
+        command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, PROGRAM] + arguments
+        if driver is None:
+            subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=False)
+        else:
+            driver(command)
+        with open(out) as data:
+            for line in data:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    return int(line.split()[1])
+    raise RuntimeError("no callgrind summary")
+
+
+def answer_through_pipe(command):
+    """Answers every question right, reading each off standard output."""
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    shown = b""
+    answered = 0
+    while True:
+        chunk = os.read(process.stdout.fileno(), 65536)
+        if not chunk:
+            break
+        shown += chunk
+        text = shown.decode("utf-8", "replace")
+        if text.endswith("= "):
+            question = text[text.rfind("\n\n") + 2:-2]
+            process.stdin.write(f"{answer_to(question)}\n".encode())
+            process.stdin.flush()
+            answered += 1
+            shown = b""
+    process.wait()
+    if answered != FULL_DRILL_QUESTIONS:
+        raise RuntimeError(f"answered {answered} questions")
+
+
+def peak_resident_kib(arguments):
+    samples = []
+    for _ in range(11):
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", PROGRAM] + arguments,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=False)
+        samples.append(int(result.stderr.decode().strip().splitlines()[-1]))
+    return statistics.median(samples)
+
+
+def read_until(fd, pattern, deadline):
+    shown = b""
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+        if re.search(pattern, shown):
+            return time.monotonic()
+    raise RuntimeError(f"{pattern!r} not shown")
+
+
+def terminal_timings(runs=21):
+    """Medians, in ms: start to the first question, Escape to the goodbye."""
+    first_question, escape = [], []
+    for _ in range(runs):
+        started = time.monotonic()
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv(PROGRAM, [PROGRAM, "-a"])
+        shown_at = read_until(fd, rb"\r\n\r\n[0-9]+\+[0-9]+= ", started + 10)
+        first_question.append((shown_at - started) * 1000)
+        sent = time.monotonic()
+        os.write(fd, b"\x1b")
+        ended = read_until(fd, "G\u00f6r om".encode(), sent + 10)
+        escape.append((ended - sent) * 1000)
+        os.waitpid(pid, 0)
+        os.close(fd)
+    return statistics.median(first_question), statistics.median(escape)
+
+
+def main():
+    startup = callgrind_instructions(["-a"], stdin=subprocess.DEVNULL)
+    resident = peak_resident_kib(["-a"])
+    floor = 0
+    with tempfile.TemporaryDirectory():
+        floor_run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                    "/bin/true"], capture_output=True, text=True, check=False)
+        found = re.search(r"Collected : (\d+)", floor_run.stderr)
+        floor = int(found.group(1)) if found else 0
+    drill_start = callgrind_instructions(FULL_DRILL, stdin=subprocess.DEVNULL)
+    drill = callgrind_instructions(FULL_DRILL, driver=answer_through_pipe)
+    per_question = (drill - drill_start) / FULL_DRILL_QUESTIONS
+    first_question_ms, escape_ms = terminal_timings()
+
+    rows = [
+        ("start-up, mulbo -a </dev/null: instructions", f"{startup:,}", "160,000"),
+        ("start-up: peak resident memory", f"{resident / 1024:.2f} MiB", "1.6 MiB"),
+        ("floor, /bin/true: instructions", f"{floor:,}", ""),
+        ("full drill -a -s -m -d, 390 right answers: instructions", f"{drill:,}", ""),
+        ("instructions per answered question", f"{per_question:,.0f}", "2,000"),
+        ("pseudo-terminal: start to first question (median of 21)", f"{first_question_ms:.1f} ms", ""),
+        ("pseudo-terminal: lone Escape recognised (median of 21)", f"{escape_ms:.1f} ms", "60 ms"),
+    ]
+    width = max(len(row[0]) for row in rows)
+    print(f"{'measure':<{width}}  {'figure':>14}  {'target':>10}")
+    for name, figure, target in rows:
+        print(f"{name:<{width}}  {figure:>14}  {target:>10}")
+
+
+if __name__ == "__main__":
+    main()
