@@ -6,20 +6,21 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "console/sound_server.h"
 #include "console/terminal_state.h"
 
 namespace {
 
 constexpr long PC_TIMER_HZ = 1193180;
 
-enum tone_way { WAY_UNKNOWN, WAY_VIRTUAL_CONSOLE, WAY_BELL, WAY_SILENCE };
+enum tone_way { WAY_UNKNOWN, WAY_SOUND_SERVER, WAY_VIRTUAL_CONSOLE, WAY_BELL, WAY_SILENCE };
 
 tone_way chosen_way = WAY_UNKNOWN;
 int tone_descriptor = -1;
 
 // A Linux virtual console can sound a real tone; any other terminal only
 // rings its bell.
-tone_way choose_way() {
+tone_way console_or_bell() {
     const int descriptors[] = {terminal.output_descriptor, terminal.input_descriptor};
     for (int descriptor : descriptors) {
         char keyboard_type = 0;
@@ -31,16 +32,35 @@ tone_way choose_way() {
     return terminal.output_is_terminal ? WAY_BELL : WAY_SILENCE;
 }
 
-void sleep_milliseconds(int milliseconds) {
-    struct timespec left {};
-    left.tv_sec = milliseconds / 1000;
-    left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+// Chosen once, at the first beep, and kept for the run. A script, with
+// neither input nor output on a terminal, hears nothing.
+tone_way choose_way() {
+    if (!terminal.input_is_terminal && !terminal.output_is_terminal) return WAY_SILENCE;
+    if (connect_sound_server()) return WAY_SOUND_SERVER;
+    return console_or_bell();
+}
+
+struct timespec later_by(struct timespec start, int milliseconds) {
+    start.tv_sec += milliseconds / 1000;
+    start.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (start.tv_nsec >= 1000000000L) {
+        start.tv_sec++;
+        start.tv_nsec -= 1000000000L;
+    }
+    return start;
+}
+
+void sleep_until(const struct timespec& end) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
     }
 }
 
 void sound(int frequency, int milliseconds) {
     if (chosen_way == WAY_UNKNOWN) chosen_way = choose_way();
+    if (chosen_way == WAY_SOUND_SERVER) {
+        if (play_on_sound_server(frequency, milliseconds)) return;
+        chosen_way = console_or_bell();
+    }
     if (chosen_way == WAY_VIRTUAL_CONSOLE) {
         unsigned long tone = (static_cast<unsigned long>(milliseconds) << 16) |
                              static_cast<unsigned long>(PC_TIMER_HZ / frequency);
@@ -67,9 +87,11 @@ void beep(int frequency, int milliseconds) {
     }
     flush_output();
     if (milliseconds < 0) milliseconds = 0;
+    struct timespec start {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
     // A frequency this low gives no tone, but the time still passes.
     if (frequency > 18) sound(frequency, milliseconds);
-    sleep_milliseconds(milliseconds);
+    sleep_until(later_by(start, milliseconds));
 }
 
 uint32_t clock_ticks() {

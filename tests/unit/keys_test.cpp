@@ -66,3 +66,21 @@ TEST_F(LoneEscape, IsRecognisedWithoutWaitingForMore) {
 }
 
 }  // namespace
+
+namespace {
+
+class Beep : public ScreenTest {};
+
+TEST_F(Beep, TakesTheAskedTimeEvenWithoutATone) {
+    // Away from a terminal the tone is silent, and 18 Hz or less gives none.
+    for (int frequency : {2000, 5000, 18, 0}) {
+        auto start = std::chrono::steady_clock::now();
+        beep(frequency, 100);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(100)) << frequency;
+        EXPECT_LT(took, std::chrono::milliseconds(150)) << frequency;
+    }
+    EXPECT_EQ(shown(), "");
+}
+
+}  // namespace
