@@ -4,12 +4,9 @@
 // while for the byte after it; nothing here blocks waiting for the rest of
 // a sequence that may never come.
 
-#include <poll.h>
-#include <unistd.h>
-#include <cerrno>
-
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/platform.h"
 #include "console/terminal_state.h"
 
 namespace {
@@ -29,39 +26,21 @@ struct key_input {
 
 key_input input;
 
-bool wait_for_byte(int wait_ms) {
-    struct pollfd ready {};
-    ready.fd = terminal.input_descriptor;
-    ready.events = POLLIN;
-    for (;;) {
-        int result = poll(&ready, 1, wait_ms);
-        if (result >= 0) return result > 0;
-        if (errno != EINTR) return true;  // let read() tell what is wrong
-    }
-}
-
 // The next byte; with `wait_ms` >= 0 gives up after that long.
 int next_byte(int wait_ms) {
     if (input.next < input.used) return input.buffer[input.next++];
     if (input.ended) return END_OF_INPUT;
-    if (wait_ms >= 0 && !wait_for_byte(wait_ms)) return NO_BYTE_YET;
-    for (;;) {
-        ssize_t got = read(terminal.input_descriptor, input.buffer, sizeof input.buffer);
-        if (got > 0) {
-            input.used = static_cast<size_t>(got);
-            input.next = 1;
-            return input.buffer[0];
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == EAGAIN) {
-            wait_for_byte(-1);
-            continue;
-        }
-        // End of input, or input that cannot be read: nothing more comes.
-        input.ended = true;
-        input.used = input.next = 0;
-        return END_OF_INPUT;
+    if (wait_ms >= 0 && !input_ready_within(wait_ms)) return NO_BYTE_YET;
+    long got = read_input(input.buffer, sizeof input.buffer);
+    if (got > 0) {
+        input.used = static_cast<size_t>(got);
+        input.next = 1;
+        return input.buffer[0];
     }
+    // End of input, or input that cannot be read: nothing more comes.
+    input.ended = true;
+    input.used = input.next = 0;
+    return END_OF_INPUT;
 }
 
 // The byte just taken by next_byte() is left for the next key.
@@ -176,6 +155,9 @@ int read_key() {
         input.pending_key = -1;
         return key;
     }
+    // A console that delivers PC keys itself (0 and then the scan code).
+    int console_key = 0;
+    if (read_console_key(&console_key, &input.pending_key)) return console_key;
     int byte = next_byte(-1);
     if (byte == END_OF_INPUT) return KEY_ESCAPE;
     if (byte == '\r' || byte == '\n') return '\r';

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/output_channel.h"
+#include "console/platform.h"
 #include "console/terminal_state.h"
 
 terminal_state terminal;
@@ -120,9 +121,9 @@ void set_screen_descriptors(int input, int output, int error) {
     terminal.input_descriptor = input;
     terminal.output_descriptor = output;
     terminal.error_descriptor = error;
-    terminal.input_is_terminal = isatty(input) != 0;
-    terminal.output_is_terminal = isatty(output) != 0;
-    terminal.error_is_terminal = isatty(error) != 0;
+    terminal.input_is_terminal = is_terminal(input);
+    terminal.output_is_terminal = is_terminal(output);
+    terminal.error_is_terminal = is_terminal(error);
     // What a channel gathered is dropped; its buffer needs no clearing.
     screen_output.descriptor = output;
     screen_output.buffered = !terminal.output_is_terminal;

@@ -12,8 +12,15 @@ struct terminal_state {
     bool output_is_terminal = false;
     bool error_is_terminal = false;
     // The settings found at start, given back on every way out.
+#ifdef _WIN32
+    unsigned long saved_output_mode = 0;
+    unsigned int saved_output_code_page = 0;
+    unsigned int saved_input_code_page = 0;
+    bool console_changed = false;
+#else
     struct termios saved_settings {};
     struct termios key_settings {};
+#endif
     // Whether the run wants key mode, and whether it is in force right now;
     // the signal handlers read and write the latter.
     volatile sig_atomic_t key_mode_wanted = 0;

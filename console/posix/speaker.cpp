@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "console/sound_server.h"
+#include "console/posix/sound_server.h"
 #include "console/terminal_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The switch character, the random generator and the program's paths.
+// The switch character and the program's paths.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,33 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "console/console.h"
 
 char get_switch_char() { return '-'; }
-
-namespace {
-uint32_t random_state = 1;
-}
-
-void seed_random() {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    seed_random_from(static_cast<uint32_t>(now.tv_sec));
-}
-
-void seed_random_from(uint32_t seed) { random_state = seed; }
-
-int random15() {
-    random_state = random_state * 214013u + 2531011u;
-    return static_cast<int>((random_state >> 16) & 0x7FFF);
-}
-
-int scaled_random(int k) {
-    // The product of a 15-bit draw and k <= 480 stays within 32 bits.
-    return static_cast<int>(static_cast<int32_t>(random15()) * k / 32768);
-}
 
 const char* own_program_path(const char* argv0) {
     // The kernel gives no longer path for a program than PATH_MAX.

@@ -2,7 +2,7 @@
 // library is opened with dlopen, so neither the program nor its package
 // depends on it; nothing it prints may reach the screen.
 
-#include "console/sound_server.h"
+#include "console/posix/sound_server.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

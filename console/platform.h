@@ -1,0 +1,19 @@
+// What the console's shared code asks of the platform it runs on.
+#pragma once
+
+#include <cstddef>
+
+// Whether the descriptor is a terminal (a console) that a person looks at.
+bool is_terminal(int descriptor);
+
+// Waits at most `wait_ms` for a byte on standard input; true when one is
+// there, or when waiting no longer helps (the input ended or failed).
+bool input_ready_within(int wait_ms);
+
+// Reads what standard input has, up to `size` bytes: how many, or 0 at its
+// end or on an error that reading again would not mend.
+long read_input(unsigned char* buffer, size_t size);
+
+// Where the console itself delivers PC keys (a key without a character
+// code as 0, its scan code owed to the next call): true with the key.
+bool read_console_key(int* key, int* owed_scan_code);
