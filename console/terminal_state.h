@@ -1,8 +1,10 @@
 // The state of the screen that the console's own files share.
 #pragma once
 
-#include <termios.h>
 #include <csignal>
+#ifndef _WIN32
+#include <termios.h>
+#endif
 
 struct terminal_state {
     int input_descriptor = 0;
