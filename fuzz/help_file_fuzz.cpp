@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(help);
     int keys = key_file(data, 0);
     prepare_case(keys);
-    program_path = directory + "/mulbo";
+    static std::string program = directory + "/mulbo";
+    program_path = program.c_str();
     switch_char = '-';
     try {
         show_help(0);
