@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Whether the descriptor is a terminal (a console) that a person looks at.
 bool is_terminal(int descriptor);
@@ -13,6 +14,18 @@ bool input_ready_within(int wait_ms);
 // Reads what standard input has, up to `size` bytes: how many, or 0 at its
 // end or on an error that reading again would not mend.
 long read_input(unsigned char* buffer, size_t size);
+
+// Gives the terminal back as it was found and leaves the cursor on a fresh
+// line: the last thing before the program ends.
+void give_terminal_back();
+
+// Sounds a tone the way the platform can; it may return before the tone
+// has ended, but not long after.
+void sound_tone(int frequency, int milliseconds);
+
+// A monotonic clock in microseconds, and a sleep until it shows `until`.
+uint64_t monotonic_microseconds();
+void sleep_until_microseconds(uint64_t until);
 
 // Where the console itself delivers PC keys (a key without a character
 // code as 0, its scan code owed to the next call): true with the key.

@@ -1,4 +1,4 @@
-// The speaker and the clock.
+// Tones and the clock on Linux.
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "console/posix/sound_server.h"
 #include "console/terminal_state.h"
 
@@ -40,22 +41,9 @@ tone_way choose_way() {
     return console_or_bell();
 }
 
-struct timespec later_by(struct timespec start, int milliseconds) {
-    start.tv_sec += milliseconds / 1000;
-    start.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (start.tv_nsec >= 1000000000L) {
-        start.tv_sec++;
-        start.tv_nsec -= 1000000000L;
-    }
-    return start;
-}
+}  // namespace
 
-void sleep_until(const struct timespec& end) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
-    }
-}
-
-void sound(int frequency, int milliseconds) {
+void sound_tone(int frequency, int milliseconds) {
     if (chosen_way == WAY_UNKNOWN) chosen_way = choose_way();
     if (chosen_way == WAY_SOUND_SERVER) {
         if (play_on_sound_server(frequency, milliseconds)) return;
@@ -73,35 +61,17 @@ void sound(int frequency, int milliseconds) {
     }
 }
 
-struct timespec clock_start {};
-bool clock_started = false;
-
-}  // namespace
-
-void (*beep_hook)(int frequency, int milliseconds) = nullptr;
-
-void beep(int frequency, int milliseconds) {
-    if (beep_hook != nullptr) {
-        beep_hook(frequency, milliseconds);
-        return;
-    }
-    flush_output();
-    if (milliseconds < 0) milliseconds = 0;
-    struct timespec start {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    // A frequency this low gives no tone, but the time still passes.
-    if (frequency > 18) sound(frequency, milliseconds);
-    sleep_until(later_by(start, milliseconds));
-}
-
-uint32_t clock_ticks() {
+uint64_t monotonic_microseconds() {
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (!clock_started) {
-        clock_start = now;
-        clock_started = true;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+void sleep_until_microseconds(uint64_t until) {
+    struct timespec end {};
+    end.tv_sec = static_cast<time_t>(until / 1000000u);
+    end.tv_nsec = static_cast<long>(until % 1000000u) * 1000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
     }
-    long long elapsed_ms = (now.tv_sec - clock_start.tv_sec) * 1000LL +
-                           (now.tv_nsec - clock_start.tv_nsec) / 1000000LL;
-    return static_cast<uint32_t>(elapsed_ms * 182 / 10000);
 }

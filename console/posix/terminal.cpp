@@ -14,9 +14,8 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/output_channel.h"
+#include "console/platform.h"
 #include "console/terminal_state.h"
-
-void (*end_program_hook)(int status) = nullptr;
 
 void leave_key_mode() {
     if (terminal.key_mode_on == 0) return;
@@ -113,14 +112,8 @@ void console_start() {
     clock_ticks();
 }
 
-void end_program(int status) {
-    if (!screen_output.failed && !flush_channel(screen_output)) {
-        report_output_failure();
-        status = 2;
-    }
+void give_terminal_back() {
     terminal.key_mode_wanted = 0;
     leave_key_mode();
     finish_screen_line();
-    if (end_program_hook != nullptr) end_program_hook(status);
-    exit(status);
 }

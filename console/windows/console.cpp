@@ -18,9 +18,6 @@
 #include "console/platform.h"
 #include "console/terminal_state.h"
 
-void (*end_program_hook)(int status) = nullptr;
-void (*beep_hook)(int frequency, int milliseconds) = nullptr;
-
 namespace {
 
 constexpr unsigned int UTF8_CODE_PAGE = 65001;
@@ -90,15 +87,9 @@ void console_start() {
     clock_ticks();
 }
 
-void end_program(int status) {
-    if (!screen_output.failed && !flush_channel(screen_output)) {
-        report_output_failure();
-        status = 2;
-    }
+void give_terminal_back() {
     restore_console();
     finish_screen_line();
-    if (end_program_hook != nullptr) end_program_hook(status);
-    exit(status);
 }
 
 // ---- Keys ----------------------------------------------------------------
@@ -136,28 +127,19 @@ long read_input(unsigned char* buffer, size_t size) {
 
 // ---- Speaker and clock ---------------------------------------------------
 
-void beep(int frequency, int milliseconds) {
-    if (beep_hook != nullptr) {
-        beep_hook(frequency, milliseconds);
-        return;
-    }
-    flush_output();
-    if (milliseconds < 0) milliseconds = 0;
-    ULONGLONG start = GetTickCount64();
-    // Beep takes 37 Hz and up; a lower frequency gives no tone, as on the PC
-    // at 18 Hz or less, but the time still passes.
-    if (frequency >= 37 && frequency <= 32767 &&
-        (terminal.input_is_terminal || terminal.output_is_terminal))
-        Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(milliseconds));
-    ULONGLONG elapsed = GetTickCount64() - start;
-    if (elapsed < static_cast<ULONGLONG>(milliseconds))
-        Sleep(static_cast<DWORD>(static_cast<ULONGLONG>(milliseconds) - elapsed));
+void sound_tone(int frequency, int milliseconds) {
+    // Beep takes 37 Hz and up; a script, with no console at all, hears nothing.
+    if (frequency < 37 || frequency > 32767) return;
+    if (!terminal.input_is_terminal && !terminal.output_is_terminal) return;
+    Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(milliseconds));
 }
 
-uint32_t clock_ticks() {
-    static ULONGLONG start = GetTickCount64();
-    ULONGLONG elapsed_ms = GetTickCount64() - start;
-    return static_cast<uint32_t>(elapsed_ms * 182 / 10000);
+uint64_t monotonic_microseconds() { return GetTickCount64() * 1000u; }
+
+void sleep_until_microseconds(uint64_t until) {
+    uint64_t now = monotonic_microseconds();
+    // Sleep counts whole milliseconds; the last part is rounded up.
+    if (now < until) Sleep(static_cast<DWORD>((until - now + 999u) / 1000u));
 }
 
 // ---- Switch character and paths -------------------------------------------
@@ -197,51 +179,6 @@ char* search_path(const char* name) {
 }
 
 // ---- Files ---------------------------------------------------------------
-
-read_result read_text_file(const char* path, char** text, size_t* length) {
-    // Bytes as they are: dropping CR and stopping at Ctrl-Z is done here.
-    int descriptor = _open(path, _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) return READ_CANNOT_OPEN;
-    size_t size = 2;
-    size_t used = 0;
-    char* gathered = static_cast<char*>(malloc(size));
-    if (gathered == nullptr) {
-        _close(descriptor);
-        return READ_NO_MEMORY;
-    }
-    char chunk[4096];
-    bool ended = false;
-    int got = 0;
-    while (!ended && (got = _read(descriptor, chunk, sizeof chunk)) > 0) {
-        for (int i = 0; i < got && !ended; i++) {
-            if (chunk[i] == '\r') continue;
-            if (chunk[i] == 0x1A) {
-                ended = true;
-                break;
-            }
-            if (used + 1 >= size) {
-                char* larger = static_cast<char*>(realloc(gathered, size * 2));
-                if (larger == nullptr) {
-                    free(gathered);
-                    _close(descriptor);
-                    return READ_NO_MEMORY;
-                }
-                gathered = larger;
-                size *= 2;
-            }
-            gathered[used++] = chunk[i];
-        }
-    }
-    _close(descriptor);
-    if (got < 0) {
-        free(gathered);
-        return READ_CANNOT_OPEN;
-    }
-    gathered[used] = '\0';
-    *text = gathered;
-    *length = used;
-    return READ_DONE;
-}
 
 namespace {
 output_channel list_channel;
