@@ -76,6 +76,9 @@ int scaled_random(int k);
 // The absolute path of the running program; `argv0` only as a fallback.
 const char* own_program_path(const char* argv0);
 
+// Whether `byte` ends a directory (or drive) part of a path here.
+bool ends_directory(char byte);
+
 // The full path of the first existing file among `name` itself and its file
 // name in each directory of PATH, in a new heap buffer that the caller frees;
 // null when there is none (or no memory for it).

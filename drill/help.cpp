@@ -10,13 +10,8 @@
 
 char* help_file_name(const char* path) {
     const char* file_name = path;
-    for (const char* at = path; *at != '\0'; at++) {
-        bool separator = *at == '/';
-#ifdef _WIN32
-        separator = separator || *at == '\\' || *at == ':';
-#endif
-        if (separator) file_name = at + 1;
-    }
+    for (const char* at = path; *at != '\0'; at++)
+        if (ends_directory(*at)) file_name = at + 1;
     const char* dot = strrchr(file_name, '.');
     size_t kept = dot == nullptr ? strlen(path) : static_cast<size_t>(dot - path);
     size_t size = kept + sizeof ".PRF";

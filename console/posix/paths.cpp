@@ -11,6 +11,8 @@
 
 char get_switch_char() { return '-'; }
 
+bool ends_directory(char byte) { return byte == '/'; }
+
 const char* own_program_path(const char* argv0) {
     // The kernel gives no longer path for a program than PATH_MAX.
     static char path[PATH_MAX + 1];

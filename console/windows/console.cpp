@@ -146,6 +146,8 @@ void sleep_until_microseconds(uint64_t until) {
 
 char get_switch_char() { return '/'; }
 
+bool ends_directory(char byte) { return byte == '\\' || byte == '/' || byte == ':'; }
+
 const char* own_program_path(const char* argv0) {
     static char path[MAX_PATH * 4];
     wchar_t wide[MAX_PATH * 2];
