@@ -8,8 +8,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "console/console.h"
+
+// What the fixture needs of the system, on either platform.
+namespace screen_files {
+#ifdef _WIN32
+inline int scratch_file() {
+    char name[L_tmpnam];
+    if (tmpnam(name) == nullptr) abort();
+    return _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, 0600);
+}
+inline int make_pipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY); }
+inline int empty(int descriptor) { return _chsize(descriptor, 0); }
+#else
+inline int scratch_file() {
+    char name[] = "/tmp/mulbo-screen-XXXXXX";
+    int descriptor = mkstemp(name);
+    unlink(name);
+    return descriptor;
+}
+inline int make_pipe(int ends[2]) { return pipe(ends); }
+inline int empty(int descriptor) { return ftruncate(descriptor, 0); }
+#endif
+}  // namespace screen_files
 
 struct program_ended {
     int status;
@@ -24,12 +49,9 @@ protected:
     int error_file = -1;
 
     void SetUp() override {
-        char output_name[] = "/tmp/mulbo-screen-XXXXXX";
-        char error_name[] = "/tmp/mulbo-errors-XXXXXX";
-        output_file = mkstemp(output_name);
-        error_file = mkstemp(error_name);
-        unlink(output_name);
-        unlink(error_name);
+        output_file = screen_files::scratch_file();
+        error_file = screen_files::scratch_file();
+        if (output_file < 0 || error_file < 0) abort();
         end_program_hook = throw_program_ended;
         feed("");
     }
@@ -44,24 +66,25 @@ protected:
     void feed(const std::string& keys, bool end = true) {
         for (int& descriptor : key_pipe)
             if (descriptor >= 0) close(descriptor), descriptor = -1;
-        if (pipe(key_pipe) != 0) abort();
+        if (screen_files::make_pipe(key_pipe) != 0) abort();
         if (write(key_pipe[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             abort();
         if (end) close(key_pipe[1]), key_pipe[1] = -1;
         set_screen_descriptors(key_pipe[0], output_file, error_file);
         reset_key_input();
         for (int descriptor : {output_file, error_file})
-            if (ftruncate(descriptor, 0) != 0 || lseek(descriptor, 0, SEEK_SET) != 0) abort();
+            if (screen_files::empty(descriptor) != 0 || lseek(descriptor, 0, SEEK_SET) != 0)
+                abort();
     }
     static std::string contents(int descriptor) {
         std::string bytes;
         char chunk[4096];
-        ssize_t got;
-        off_t at = 0;
-        while ((got = pread(descriptor, chunk, sizeof chunk, at)) > 0) {
+        long at = lseek(descriptor, 0, SEEK_CUR);
+        lseek(descriptor, 0, SEEK_SET);
+        int got;
+        while ((got = static_cast<int>(read(descriptor, chunk, sizeof chunk))) > 0)
             bytes.append(chunk, static_cast<size_t>(got));
-            at += got;
-        }
+        lseek(descriptor, at, SEEK_SET);
         return bytes;
     }
     std::string shown() {
