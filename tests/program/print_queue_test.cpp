@@ -58,25 +58,14 @@ protected:
                        "\nPageLog " + place.file("log/page_log") +
                        "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice No\n"
                        "Sandboxing Relaxed\n");
-        server = fork();
-        if (server == 0) {
-            int nowhere = open("/dev/null", O_RDWR);
-            dup2(nowhere, 0), dup2(nowhere, 1), dup2(nowhere, 2);
-            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", place.file("cupsd.conf").c_str(), "-s",
-                  place.file("cups-files.conf").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        server = start_service({"/usr/sbin/cupsd", "-f", "-c", place.file("cupsd.conf"), "-s",
+                                place.file("cups-files.conf")});
         for (int tries = 0; tries < 200 && !running(); tries++)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ASSERT_TRUE(running()) << read_file(place.file("log/error_log"));
     }
 
-    void TearDown() override {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
+    void TearDown() override { stop_service(server); }
 
     std::vector<std::string> environment() const { return {"CUPS_SERVER=" + socket_path}; }
 

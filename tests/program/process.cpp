@@ -306,6 +306,25 @@ terminal_session::~terminal_session() {
     if (slave >= 0) close(slave);
 }
 
+pid_t start_service(const std::vector<std::string>& command,
+                    const std::vector<std::string>& environment) {
+    pid_t service = fork();
+    if (service == 0) {
+        int nowhere = open("/dev/null", O_RDWR);
+        dup2(nowhere, 0), dup2(nowhere, 1), dup2(nowhere, 2);
+        std::vector<std::string> arguments(command.begin() + 1, command.end());
+        exec_program(command[0], arguments, environment);
+    }
+    return service;
+}
+
+void stop_service(pid_t& service) {
+    if (service <= 0) return;
+    kill(service, SIGTERM);
+    waitpid(service, nullptr, 0);
+    service = -1;
+}
+
 bool same_settings(const struct termios& left, const struct termios& right) {
     return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
            left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&

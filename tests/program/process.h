@@ -60,4 +60,10 @@ struct terminal_session {
     ~terminal_session();
 };
 
+// A test's own server: started with its output going nowhere, stopped by
+// its process id, never by name.
+pid_t start_service(const std::vector<std::string>& command,
+                    const std::vector<std::string>& environment = {});
+void stop_service(pid_t& service);
+
 bool same_settings(const struct termios& left, const struct termios& right);

@@ -73,17 +73,10 @@ protected:
                        " format=s16le rate=44100 channels=1 sink_name=played"
                        " use_system_clock_for_timing=yes\n"
                        "set-default-sink played\n");
-        server = fork();
-        if (server == 0) {
-            int nowhere = open("/dev/null", O_RDWR);
-            dup2(nowhere, 0), dup2(nowhere, 1), dup2(nowhere, 2);
-            setenv("HOME", place.path.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", place.path.c_str(), 1);
-            execl("/usr/bin/pulseaudio", "pulseaudio", "-n", "-F", place.file("server.pa").c_str(),
-                  "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        server = start_service(
+            {"/usr/bin/pulseaudio", "-n", "-F", place.file("server.pa"), "--daemonize=no",
+             "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no"},
+            {"HOME=" + place.path, "XDG_RUNTIME_DIR=" + place.path});
         struct stat status {};
         for (int tries = 0; tries < 400 && stat(place.file("native").c_str(), &status) != 0;
              tries++)
@@ -94,11 +87,7 @@ protected:
     void TearDown() override { stop_server(); }
 
     void stop_server() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
-        }
+        stop_service(server);
         stop_reading = true;
         if (reader.joinable()) reader.join();
     }
