@@ -1,7 +1,8 @@
 // Console services: the screen and its one writer, keys, the speaker, the
 // clock, the random generator, files and the program's own path.
 //
-// Everything platform-specific lives behind these operations.
+// Everything that differs from one platform to another lives behind these
+// operations.
 #pragma once
 
 #include <cstddef>

@@ -112,24 +112,24 @@ conversion parse_conversion(const char* text) {
 
 bool append_converted(growing_text& shown, const char* text, const conversion& found,
                       signed char argument) {
-    char specification[32];
-    if (found.length >= sizeof specification) return false;
+    char conversion_text[32];
+    if (found.length >= sizeof conversion_text) return false;
     // The position is ours to resolve; the C library gets a plain conversion.
     size_t skipped = found.position != 0 ? 2 : 0;
-    specification[0] = '%';
-    memcpy(specification + 1, text + 1 + skipped, found.length - 1 - skipped);
-    specification[found.length - skipped] = '\0';
+    conversion_text[0] = '%';
+    memcpy(conversion_text + 1, text + 1 + skipped, found.length - 1 - skipped);
+    conversion_text[found.length - skipped] = '\0';
     char field[LARGEST_FIELD * 2 + 64];
     int length = 0;
     switch (found.length_modifier) {
     case 3:
-        length = snprintf(field, sizeof field, specification, static_cast<long>(argument));
+        length = snprintf(field, sizeof field, conversion_text, static_cast<long>(argument));
         break;
     case 4:
-        length = snprintf(field, sizeof field, specification, static_cast<long long>(argument));
+        length = snprintf(field, sizeof field, conversion_text, static_cast<long long>(argument));
         break;
     default:
-        length = snprintf(field, sizeof field, specification, static_cast<int>(argument));
+        length = snprintf(field, sizeof field, conversion_text, static_cast<int>(argument));
         break;
     }
     if (length < 0 || static_cast<size_t>(length) >= sizeof field) return false;

@@ -22,8 +22,8 @@ constexpr double VOLUME = 0.25;     // of full scale: moderate
 constexpr int FADE_MS = 5;          // in and out, so the tone does not click
 constexpr double PI = 3.14159265358979323846;
 
-// The library's pa_sample_spec; only the library reads its fields.
-struct sample_spec {
+// The library's description of the samples; only the library reads it.
+struct sample_format {
     int format;        // cppcheck-suppress unusedStructMember
     uint32_t rate;     // cppcheck-suppress unusedStructMember
     uint8_t channels;  // cppcheck-suppress unusedStructMember
@@ -31,7 +31,7 @@ struct sample_spec {
 
 using simple_new_function = void* (*)(const char* server, const char* name, int direction,
                                       const char* device, const char* stream_name,
-                                      const sample_spec* spec, const void* channel_map,
+                                      const sample_format* format, const void* channel_map,
                                       const void* buffer_attributes, int* error);
 using simple_write_function = int (*)(void* connection, const void* data, size_t bytes, int* error);
 using simple_drain_function = int (*)(void* connection, int* error);
@@ -106,9 +106,9 @@ bool connect_sound_server() {
         server.drain = reinterpret_cast<simple_drain_function>(dlsym(library, "pa_simple_drain"));
     }
     if (simple_new != nullptr && server.write != nullptr && server.drain != nullptr) {
-        const sample_spec spec = {SAMPLE_S16LE, SAMPLE_RATE, 1};
+        const sample_format format = {SAMPLE_S16LE, SAMPLE_RATE, 1};
         int error = 0;
-        server.connection = simple_new(name, "mulbo", STREAM_PLAYBACK, nullptr, "tone", &spec,
+        server.connection = simple_new(name, "mulbo", STREAM_PLAYBACK, nullptr, "tone", &format,
                                        nullptr, nullptr, &error);
     }
     restore_error_output(quiet);

@@ -102,7 +102,7 @@ TEST_F(FinishDrill, WritesTheListInRecordOrder) {
                                                    "7\xc2\xb7"
                                                    "8= ",
                                                    56, 5));
-    // The line of the design's example, byte for byte.
+    // The line for 7+8, byte for byte.
     EXPECT_EQ(list_line(1, "7+8= ", 15),
               "(  1)  7+8= " + std::string(48, ' ') + "   15  -----  (  1)\n");
 }
