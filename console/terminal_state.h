@@ -32,8 +32,3 @@ struct terminal_state {
 };
 
 extern terminal_state terminal;
-
-// Async-signal-safe: puts the saved settings back (when key mode is on).
-void leave_key_mode();
-// Async-signal-safe: puts the key settings in force (when key mode is wanted).
-void enter_key_mode();

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdlib>
 
 #include "console/console.h"
+#include "console/growing_text.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0  // only Windows tells text files from others
@@ -20,35 +20,19 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
-// Gathers text-mode bytes into a heap buffer that doubles when full.
-struct text_gatherer {
-    char* text = nullptr;
-    size_t length = 0;
-    size_t size = 0;
-    bool ended = false;  // a Ctrl-Z was read
-
-    bool add(const char* bytes, size_t count) {
-        for (size_t i = 0; i < count && !ended; i++) {
-            if (bytes[i] == '\r') continue;
-            if (bytes[i] == CTRL_Z) {
-                ended = true;
-                break;
-            }
-            if (length + 1 >= size && !grow()) return false;
-            text[length++] = bytes[i];
-        }
-        return true;
+// Appends the bytes of a chunk read in binary as text mode reads them; true
+// once a Ctrl-Z has ended the text.
+bool add_as_text(growing_text& text, const char* bytes, size_t count) {
+    size_t start = 0;
+    for (size_t i = 0; i < count; i++) {
+        if (bytes[i] != '\r' && bytes[i] != CTRL_Z) continue;
+        text.append(bytes + start, i - start);
+        if (bytes[i] == CTRL_Z) return true;
+        start = i + 1;
     }
-
-    bool grow() {
-        size_t new_size = size == 0 ? 2 : size * 2;
-        char* larger = static_cast<char*>(realloc(text, new_size));
-        if (larger == nullptr) return false;
-        text = larger;
-        size = new_size;
-        return true;
-    }
-};
+    text.append(bytes + start, count - start);
+    return false;
+}
 
 }  // namespace
 
@@ -61,14 +45,11 @@ read_result read_text_file(const char* path, char** text, size_t* length) {
         close(descriptor);
         return READ_CANNOT_OPEN;
     }
-    text_gatherer gathered;
-    if (!gathered.grow()) {
-        close(descriptor);
-        return READ_NO_MEMORY;
-    }
+    growing_text gathered;
+    gathered.append("", 0);  // an empty file is an empty text
     char chunk[4096];
     read_result result = READ_DONE;
-    while (!gathered.ended) {
+    for (bool ended = false; !ended && !gathered.failed;) {
         long got = read(descriptor, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
@@ -76,18 +57,15 @@ read_result read_text_file(const char* path, char** text, size_t* length) {
             break;
         }
         if (got == 0) break;
-        if (!gathered.add(chunk, static_cast<size_t>(got))) {
-            result = READ_NO_MEMORY;
-            break;
-        }
+        ended = add_as_text(gathered, chunk, static_cast<size_t>(got));
     }
     close(descriptor);
+    if (gathered.failed) result = READ_NO_MEMORY;
     if (result != READ_DONE) {
-        free(gathered.text);
+        free(gathered.bytes);
         return result;
     }
-    gathered.text[gathered.length] = '\0';
-    *text = gathered.text;
+    *text = gathered.bytes;
     *length = gathered.length;
     return READ_DONE;
 }

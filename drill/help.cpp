@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/growing_text.h"
 #include "drill/drill.h"
 
 char* help_file_name(const char* path) {
@@ -26,32 +27,6 @@ namespace {
 // Wider fields than this are no help text; such a conversion is shown as
 // it stands rather than filling the screen.
 constexpr int LARGEST_FIELD = 4095;
-
-// A text that grows as it is written; `failed` once memory ran out.
-struct growing_text {
-    char* bytes = nullptr;
-    size_t length = 0;
-    size_t size = 0;
-    bool failed = false;
-
-    void append(const char* more, size_t count) {
-        if (failed) return;
-        if (length + count + 1 > size) {
-            size_t new_size = size == 0 ? 256 : size;
-            while (new_size < length + count + 1) new_size *= 2;
-            char* larger = static_cast<char*>(realloc(bytes, new_size));
-            if (larger == nullptr) {
-                failed = true;
-                return;
-            }
-            bytes = larger;
-            size = new_size;
-        }
-        memcpy(bytes + length, more, count);
-        length += count;
-        bytes[length] = '\0';
-    }
-};
 
 struct conversion {
     size_t length = 0;  // of the whole conversion, from "%" on
@@ -141,7 +116,7 @@ bool append_converted(growing_text& shown, const char* text, const conversion& f
 
 char* format_template(const char* help_template, const signed char arguments[3], size_t* length) {
     growing_text shown;
-    shown.append("", 0);
+    shown.append("", 0);  // an empty template gives an empty text
     int next_argument = 0;
     const char* text = help_template;
     while (*text != '\0') {

@@ -17,19 +17,21 @@
 #include "console/platform.h"
 #include "console/terminal_state.h"
 
+namespace {
+
+// Async-signal-safe: puts the saved settings back (when key mode is on).
 void leave_key_mode() {
     if (terminal.key_mode_on == 0) return;
     tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.saved_settings);
     terminal.key_mode_on = 0;
 }
 
+// Async-signal-safe: puts the key settings in force (when key mode is wanted).
 void enter_key_mode() {
     if (terminal.key_mode_wanted == 0 || terminal.key_mode_on != 0) return;
     if (tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.key_settings) == 0)
         terminal.key_mode_on = 1;
 }
-
-namespace {
 
 // The value-initialised mask is empty: no other signal is held back.
 void install_handler(int signal_number, void (*handler)(int)) {

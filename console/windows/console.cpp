@@ -72,9 +72,6 @@ bool is_terminal(int descriptor) {
     return GetConsoleMode(handle_of(descriptor), &mode) != 0;
 }
 
-void leave_key_mode() { restore_console(); }
-void enter_key_mode() {}
-
 void console_start() {
     // Bytes go out as they are: "\n" stays one byte, as the screen expects.
     _setmode(terminal.output_descriptor, _O_BINARY);

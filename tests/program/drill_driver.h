@@ -21,6 +21,13 @@ inline std::string to_utf8(const std::string& cp437) {
     return utf8;
 }
 
+// Screen columns of a UTF-8 text: one for every character.
+inline size_t columns_of(const std::string& utf8) {
+    size_t columns = 0;
+    for (unsigned char byte : utf8) columns += (byte & 0xC0) != 0x80 ? 1 : 0;
+    return columns;
+}
+
 inline int number_of_words(std::string words) {
     static std::map<std::string, int> numbers = [] {
         std::map<std::string, int> made;

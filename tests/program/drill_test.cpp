@@ -56,8 +56,7 @@ TEST(Drill, AWrongAnswerIsCorrectedAndNeedsTwoMoreRights) {
     asked_question first;
     ASSERT_TRUE(next_question(session, first));
     session.send(std::to_string(first.answer + 1) + "\r");
-    size_t columns = 0;
-    for (unsigned char byte : first.text) columns += (byte & 0xC0) != 0x80;
+    size_t columns = columns_of(first.text);
     std::string typed = std::to_string(first.answer + 1);
     std::string correction = typed + "\r\x1b[" + std::to_string(columns + 2 + typed.size()) +
                              "C\a Fel." + std::string(20, ' ') + "\r\x1b[40C" + first.text +

@@ -57,9 +57,7 @@ TEST(PracticeList, IsAppendedInRecordOrderWithNumberedLines) {
                         std::stoi(text.substr(op + (times ? 2 : 1)));
             EXPECT_GT(index, previous_index);
             previous_index = index;
-            size_t columns = 0;
-            for (unsigned char byte : lines[i]) columns += (byte & 0xC0) != 0x80;
-            EXPECT_EQ(columns, 79u);
+            EXPECT_EQ(columns_of(lines[i]), 79u);
         }
     }
 }

@@ -119,9 +119,7 @@ TEST_F(PrintQueue, ThePracticeListReachesTheDefaultQueue) {
     ASSERT_EQ(documents.size(), 1u);
     std::string printed = read_file(spool + "/" + documents[0]);
     std::string line = "(  1)  " + missed.text + "= ";
-    size_t columns = 0;
-    for (unsigned char byte : line) columns += (byte & 0xC0) != 0x80;
-    line += std::string(7 + 53 - columns, ' ');
+    line += std::string(7 + 53 - columns_of(line), ' ');
     char answer[8];
     snprintf(answer, sizeof answer, "%5d", missed.answer);
     line += std::string(answer) + "  -----  (  1)\n";
@@ -129,9 +127,7 @@ TEST_F(PrintQueue, ThePracticeListReachesTheDefaultQueue) {
     // No line is wider than a printed page.
     for (size_t start = 0, end; (end = printed.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        size_t width = 0;
-        for (size_t i = start; i < end; i++) width += (printed[i] & 0xC0) != 0x80;
-        EXPECT_LE(width, 80u);
+        EXPECT_LE(columns_of(printed.substr(start, end - start)), 80u);
     }
 }
 
