@@ -4,11 +4,15 @@
 #include <cstddef>
 
 struct output_channel {
+    output_channel(char* storage, size_t size) : buffer(storage), capacity(size) {}
+
     int descriptor = -1;
     bool buffered = false;
     bool failed = false;
     size_t used = 0;
-    char buffer[4096];
+    // Storage of the channel's owner: what is gathered until it is sent.
+    char* buffer = nullptr;
+    size_t capacity = 0;
 };
 
 extern output_channel screen_output;

@@ -17,8 +17,13 @@
 
 terminal_state terminal;
 
-output_channel screen_output;
-output_channel screen_error;
+namespace {
+char screen_output_buffer[4096];
+char screen_error_buffer[4096];
+}  // namespace
+
+output_channel screen_output(screen_output_buffer, sizeof screen_output_buffer);
+output_channel screen_error(screen_error_buffer, sizeof screen_error_buffer);
 
 bool write_all(int descriptor, const char* bytes, size_t length) {
     while (length > 0) {
@@ -44,11 +49,11 @@ bool flush_channel(output_channel& channel) {
 void emit(output_channel& channel, const char* text, size_t length) {
     // No byte takes more than three bytes of UTF-8.
     constexpr size_t LONGEST_FORM = 3;
-    constexpr size_t PIECE = sizeof channel.buffer / LONGEST_FORM;
+    const size_t PIECE = channel.capacity / LONGEST_FORM;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     while (length > 0) {
         size_t piece = length < PIECE ? length : PIECE;
-        if (channel.used + piece * LONGEST_FORM > sizeof channel.buffer) flush_channel(channel);
+        if (channel.used + piece * LONGEST_FORM > channel.capacity) flush_channel(channel);
         char* out = channel.buffer + channel.used;
         for (size_t i = 0; i < piece; i++) {
             if (bytes[i] > 0x02 && bytes[i] < 0x80) {  // the same in both

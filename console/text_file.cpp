@@ -15,6 +15,9 @@
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0  // Windows starts no programs that could inherit it
 #endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0  // Windows has no FIFO that could hold the open up
+#endif
 
 namespace {
 
@@ -37,11 +40,12 @@ bool add_as_text(growing_text& text, const char* bytes, size_t count) {
 }  // namespace
 
 read_result read_text_file(const char* path, char** text, size_t* length) {
-    int descriptor = open(path, O_RDONLY | O_BINARY | O_CLOEXEC);
+    // Opening never waits (a FIFO without a writer would hold it up for
+    // ever); only a regular file is read, not a directory or a device.
+    int descriptor = open(path, O_RDONLY | O_BINARY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return READ_CANNOT_OPEN;
-    // Opening a directory for reading succeeds here, reading it does not.
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
         return READ_CANNOT_OPEN;
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +16,17 @@
 
 namespace {
 
+// The longest list (480 questions, every text in three-byte characters)
+// is about 71 KB of UTF-8, so a list leaves in one write.
+char list_buffer[96 * 1024];
+
 struct list_output {
-    output_channel channel;
+    output_channel channel{list_buffer, sizeof list_buffer};
     pid_t printer = -1;  // the print command, when the list goes to "prn"
+    // A regular file is locked while the list is appended, and cut back to
+    // `old_length` when the list cannot be appended whole.
+    bool regular_file = false;
+    off_t old_length = 0;
 };
 
 list_output list;
@@ -66,18 +75,56 @@ bool printer_succeeded() {
 
 }  // namespace
 
+namespace {
+
+// Other runs may append to the same file at the same moment (a class that
+// shares one list file): each list goes in whole while the lock is held.
+bool lock_regular_file(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    while (flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    if (fstat(descriptor, &status) != 0) return false;
+    list.regular_file = true;
+    list.old_length = status.st_size;
+    return true;
+}
+
+}  // namespace
+
 bool open_list_file(const char* name) {
-    list.channel = output_channel{};
+    list.channel.descriptor = -1;
     list.channel.buffered = true;
+    list.channel.failed = false;
+    list.channel.used = 0;
+    list.printer = -1;
+    list.regular_file = false;
     if (names_printer(name)) return start_printer();
-    list.channel.descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    return list.channel.descriptor >= 0;
+    // Opening never waits: a FIFO that nobody reads cannot take the list.
+    int descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (descriptor < 0) return false;
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !lock_regular_file(descriptor)) {
+        close(descriptor);
+        return false;
+    }
+    list.channel.descriptor = descriptor;
+    return true;
 }
 
 void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
 bool close_list_file() {
     bool written = flush_channel(list.channel);
+    // Half a list would spoil the file for every later run: it keeps what
+    // it held before.
+    if (!written && list.regular_file) {
+        while (ftruncate(list.channel.descriptor, list.old_length) != 0 && errno == EINTR) {
+        }
+    }
     if (close(list.channel.descriptor) != 0) written = false;
     list.channel.descriptor = -1;
     if (list.printer > 0 && !printer_succeeded()) written = false;

@@ -16,8 +16,9 @@ bool ends_directory(char byte) { return byte == '/'; }
 const char* own_program_path(const char* argv0) {
     // The kernel gives no longer path for a program than PATH_MAX.
     static char path[PATH_MAX + 1];
+    // A path that fills the buffer may have been cut short.
     ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-    if (length <= 0) return argv0 != nullptr ? argv0 : "";
+    if (length <= 0 || length >= PATH_MAX) return argv0 != nullptr ? argv0 : "";
     path[length] = '\0';
     return path;
 }
@@ -34,11 +35,13 @@ bool exists(const char* path) {
 char* full_path(const char* directory, size_t directory_length, const char* file_name) {
     char here[PATH_MAX + 1] = "";
     bool relative = directory_length > 0 && directory[0] != '/';
-    if (relative && getcwd(here, sizeof here) == nullptr) here[0] = '\0';
+    // A current directory too deep to name leaves the path relative.
+    bool here_known = relative && getcwd(here, sizeof here) != nullptr;
+    if (!here_known) here[0] = '\0';
     size_t here_length = strlen(here);
     const char* here_slash = here_length > 0 && here[here_length - 1] != '/' ? "/" : "";
     // "." is the current directory itself.
-    if (directory_length == 1 && directory[0] == '.') directory_length = 0;
+    if (here_known && directory_length == 1 && directory[0] == '.') directory_length = 0;
     char last = directory_length > 0  ? directory[directory_length - 1]
                 : *here_slash != '\0' ? '/'
                 : here_length > 0     ? here[here_length - 1]

@@ -1,17 +1,26 @@
 // Tones through the PulseAudio simple API, which PipeWire serves too. The
 // library is opened with dlopen, so neither the program nor its package
 // depends on it; nothing it prints may reach the screen.
+//
+// The library's calls block until the server answers, and a server that
+// accepts the connection but never answers would hold the drill up for as
+// long as the library waits. So they run on a thread of their own, and the
+// drill waits for a tone no longer than its length and a short grace.
 
 #include "console/posix/sound_server.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -20,6 +29,7 @@ constexpr int SAMPLE_S16LE = 3;     // PA_SAMPLE_S16LE
 constexpr int STREAM_PLAYBACK = 1;  // PA_STREAM_PLAYBACK
 constexpr double VOLUME = 0.25;     // of full scale: moderate
 constexpr int FADE_MS = 5;          // in and out, so the tone does not click
+constexpr int GRACE_MS = 200;       // what a tone may take beyond its length
 constexpr double PI = 3.14159265358979323846;
 
 // The library's description of the samples; only the library reads it.
@@ -91,12 +101,7 @@ void sine_and_cosine(double angle, double* sine, double* cosine) {
     }
 }
 
-}  // namespace
-
-bool connect_sound_server() {
-    char name[PATH_MAX + 16];
-    if (!find_server(name, sizeof name)) return false;
-    int quiet = quiet_error_output();
+bool connect_to(const char* name) {
     void* library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
     auto simple_new = library == nullptr
                           ? nullptr
@@ -111,13 +116,12 @@ bool connect_sound_server() {
         server.connection = simple_new(name, "mulbo", STREAM_PLAYBACK, nullptr, "tone", &format,
                                        nullptr, nullptr, &error);
     }
-    restore_error_output(quiet);
     // The library stays loaded for the run, as the connection does.
     if (server.connection == nullptr && library != nullptr) dlclose(library);
     return server.connection != nullptr;
 }
 
-bool play_on_sound_server(int frequency, int milliseconds) {
+bool play(int frequency, int milliseconds) {
     if (server.connection == nullptr) return false;
     double sine = 0.0;
     double cosine = 0.0;
@@ -131,7 +135,6 @@ bool play_on_sound_server(int frequency, int milliseconds) {
     long fade = static_cast<long>(SAMPLE_RATE) * FADE_MS / 1000;
     if (fade > total / 2) fade = total / 2;
     int16_t chunk[1024];
-    int quiet = quiet_error_output();
     int error = 0;
     bool played = true;
     for (long written = 0; written < total && played;) {
@@ -148,6 +151,101 @@ bool play_on_sound_server(int frequency, int milliseconds) {
         played = server.write(server.connection, chunk, count * sizeof chunk[0], &error) >= 0;
     }
     if (played) played = server.drain(server.connection, &error) >= 0;
+    return played;
+}
+
+// ---- The thread that talks to the server ----------------------------------
+
+// One tone at a time is handed over; `done` tells the drill that it has
+// been played (or could not be).
+struct tone_request {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t changed{};
+    bool started = false;
+    bool given_up = false;  // the server did not answer in time: never again
+    bool pending = false;
+    bool done = false;
+    bool played = false;
+    int frequency = 0;
+    int milliseconds = 0;
+    char server_name[PATH_MAX + 16] = "";
+};
+
+tone_request request;
+
+void* talk_to_server(void* /*unused*/) {
+    pthread_mutex_lock(&request.lock);
+    for (;;) {
+        while (!request.pending) pthread_cond_wait(&request.changed, &request.lock);
+        request.pending = false;
+        int frequency = request.frequency;
+        int milliseconds = request.milliseconds;
+        pthread_mutex_unlock(&request.lock);
+        bool played = (server.connection != nullptr || connect_to(request.server_name)) &&
+                      play(frequency, milliseconds);
+        pthread_mutex_lock(&request.lock);
+        request.played = played;
+        request.done = true;
+        pthread_cond_broadcast(&request.changed);
+    }
+    return nullptr;
+}
+
+// The thread takes no signals: they are the drill's.
+bool start_talking() {
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&request.changed, &attributes);
+    pthread_condattr_destroy(&attributes);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_t thread;
+    bool started = pthread_create(&thread, nullptr, talk_to_server, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (started) pthread_detach(thread);
+    return started;
+}
+
+void add_milliseconds(struct timespec& time, int milliseconds) {
+    time.tv_sec += milliseconds / 1000;
+    time.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (time.tv_nsec >= 1000000000L) {
+        time.tv_sec++;
+        time.tv_nsec -= 1000000000L;
+    }
+}
+
+}  // namespace
+
+bool find_sound_server() { return find_server(request.server_name, sizeof request.server_name); }
+
+bool play_on_sound_server(int frequency, int milliseconds) {
+    if (request.given_up) return false;
+    if (!request.started) {
+        request.started = true;
+        if (!start_talking()) request.given_up = true;
+        if (request.given_up) return false;
+    }
+    struct timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    add_milliseconds(deadline, milliseconds + GRACE_MS);
+    int quiet = quiet_error_output();
+    pthread_mutex_lock(&request.lock);
+    request.frequency = frequency;
+    request.milliseconds = milliseconds;
+    request.done = false;
+    request.pending = true;
+    pthread_cond_broadcast(&request.changed);
+    int waited = 0;
+    while (!request.done && waited != ETIMEDOUT)
+        waited = pthread_cond_timedwait(&request.changed, &request.lock, &deadline);
+    bool played = request.done && request.played;
+    // A server that did not answer in time may never answer: the thread is
+    // left waiting for it, and the tones go another way from now on.
+    if (!request.done) request.given_up = true;
+    pthread_mutex_unlock(&request.lock);
     restore_error_output(quiet);
     return played;
 }

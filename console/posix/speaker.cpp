@@ -37,7 +37,7 @@ tone_way console_or_bell() {
 // neither input nor output on a terminal, hears nothing.
 tone_way choose_way() {
     if (!terminal.input_is_terminal && !terminal.output_is_terminal) return WAY_SILENCE;
-    if (connect_sound_server()) return WAY_SOUND_SERVER;
+    if (find_sound_server()) return WAY_SOUND_SERVER;
     return console_or_bell();
 }
 

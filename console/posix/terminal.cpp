@@ -86,8 +86,10 @@ void install_signal_handlers() {
     for (int signal_number : ending_signals) install_handler(signal_number, on_ending_signal);
     install_handler(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);
-    // A closed reader shows up as a failed write, which is checked.
+    // A closed reader, or a file grown to the size limit, shows up as a
+    // failed write, which is checked.
     install_handler(SIGPIPE, SIG_IGN);
+    install_handler(SIGXFSZ, SIG_IGN);
 }
 
 void prepare_key_mode() {

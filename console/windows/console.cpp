@@ -180,12 +180,15 @@ char* search_path(const char* name) {
 // ---- Files ---------------------------------------------------------------
 
 namespace {
-output_channel list_channel;
-}
+// The longest list is about 71 KB of UTF-8: it leaves in one write.
+char list_buffer[96 * 1024];
+output_channel list_channel(list_buffer, sizeof list_buffer);
+}  // namespace
 
 bool open_list_file(const char* name) {
-    list_channel = output_channel{};
     list_channel.buffered = true;
+    list_channel.failed = false;
+    list_channel.used = 0;
     // Text mode writes each "\n" as CR LF; "prn" is the printer device.
     list_channel.descriptor =
         _open(name, _O_WRONLY | _O_APPEND | _O_CREAT | _O_TEXT, _S_IREAD | _S_IWRITE);

@@ -1,8 +1,10 @@
 // Finding, reading and showing the help file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include "expected.h"
 #include "process.h"
@@ -61,6 +63,73 @@ TEST(HelpFile, ThatIsADirectoryCannotBeOpened) {
     EXPECT_EQ(result.error,
               "\n\nmulbo: Filen '" + place.file("mulbo.PRF") + "' kan inte \xc3\xb6ppnas.");
     EXPECT_EQ(result.status, 2);
+}
+
+TEST(HelpFile, ThatIsAFifoIsRefusedWithoutWaitingForAWriter) {
+    temporary_directory place;
+    std::string binary = copy_program(place.path, false);
+    ASSERT_EQ(mkfifo(place.file("mulbo.PRF").c_str(), 0600), 0);
+    run_result result = run_mulbo({"-?"}, {.binary = binary, .timeout_ms = 10000});
+    EXPECT_EQ(result.error,
+              "\n\nmulbo: Filen '" + place.file("mulbo.PRF") + "' kan inte \xc3\xb6ppnas.");
+    EXPECT_EQ(result.status, 2);
+}
+
+// Directories nested deeper than a path can name: the kernel cannot tell
+// the program where it is, nor the current directory's full name.
+struct deep_directory {
+    static constexpr int LEVELS = 24;
+    const std::string component = std::string(200, 'd');
+    int top = -1;
+    int bottom = -1;
+
+    explicit deep_directory(const std::string& under) {
+        top = open(under.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+        int at = dup(top);
+        for (int level = 0; level < LEVELS; level++) {
+            mkdirat(at, component.c_str(), 0755);
+            int next = openat(at, component.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+            close(at);
+            at = next;
+        }
+        bottom = at;
+    }
+    void put(const std::string& name, const std::string& bytes, mode_t mode) const {
+        int file = openat(bottom, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        EXPECT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(file);
+    }
+    // Removed level by level: no path names the bottom.
+    ~deep_directory() {
+        close(bottom);
+        for (int level = LEVELS; level > 0; level--) {
+            int at = dup(top);
+            for (int step = 0; step < level - 1; step++) {
+                int next = openat(at, component.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+                close(at);
+                at = next;
+            }
+            int inner = openat(at, component.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+            for (const char* name : {"mulbo", "mulbo.PRF"}) unlinkat(inner, name, 0);
+            close(inner);
+            unlinkat(at, component.c_str(), AT_REMOVEDIR);
+            close(at);
+        }
+        close(top);
+    }
+};
+
+TEST(HelpFile, IsFoundBesideAProgramDeeperThanAPathCanName) {
+    temporary_directory place;
+    deep_directory deep(place.path);
+    static_assert(deep_directory::LEVELS * 201 > PATH_MAX);
+    deep.put("mulbo", read_file(MULBO_BINARY), 0755);
+    deep.put("mulbo.PRF", "beside %c", 0644);
+    run_result result =
+        run_mulbo({"-?"}, {.binary = "./mulbo", .directory_descriptor = deep.bottom});
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.output, banner + "beside -");
+    EXPECT_EQ(result.status, 0);
 }
 
 TEST(HelpFile, NameReplacesOnlyTheFileNamesExtension) {

@@ -1,9 +1,12 @@
 // The practice list through the built program: driven through a pipe and
 // on a terminal, to a file and to a stand-in print queue.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <regex>
+#include <thread>
 
 #include "drill_driver.h"
 #include "expected.h"
@@ -75,6 +78,110 @@ TEST(PracticeList, FileErrorsEndWithTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.output.find("G\xc3\xb6r om"), std::string::npos);
     }
+}
+
+// Whether `lists` is nothing but whole lists, one after the other, each
+// numbered 1..n without a gap; says what is wrong otherwise.
+testing::AssertionResult whole_lists(const std::string& lists, size_t expected_lists) {
+    static const std::regex line("\\(([ 0-9]{3})\\)  .{53,}[ 0-9]{5}  -----  \\(\\1\\)");
+    size_t found = 0;
+    for (size_t at = 0; at < lists.size(); found++) {
+        if (lists.compare(at, header.size(), header) != 0)
+            return testing::AssertionFailure() << "no header at byte " << at;
+        at += header.size();
+        for (int number = 1; at < lists.size() && lists.compare(at, header.size(), header) != 0;
+             number++) {
+            size_t end = lists.find('\n', at);
+            if (end == std::string::npos) end = lists.size();
+            std::string text = lists.substr(at, end - at);
+            std::smatch parts;
+            if (!std::regex_match(text, parts, line) || std::stoi(parts[1]) != number)
+                return testing::AssertionFailure()
+                       << "list " << found + 1 << ", line " << number << " torn: " << text;
+            at = end + 1;
+        }
+    }
+    if (found != expected_lists)
+        return testing::AssertionFailure() << found << " lists, not " << expected_lists;
+    return testing::AssertionSuccess();
+}
+
+// Wrong answers in many passes make a long list: about 80 bytes a question.
+std::string many_misses_then(int misses, const std::string& reply) {
+    std::string keys;
+    for (int i = 0; i < misses; i++) keys += "99999\n";
+    return keys + "\x1b" + reply;
+}
+
+TEST(PracticeList, ConcurrentRunsAppendWholeListsToOneFile) {
+    temporary_directory place;
+    std::string list_file = place.file("klassen.txt");
+    write_file(place.file("keys"), many_misses_then(70, "j"));
+    constexpr int RUNS = 12;
+    // Started together from one shell, each run's list of over 4 KB must
+    // arrive whole and in one piece.
+    run_result result =
+        run_mulbo({"-c",
+                   "i=0; while [ $i -lt " + std::to_string(RUNS) +
+                       " ]; do \"$0\" -a -s -m \"-f$1\" <\"$2\" >/dev/null || echo failed & "
+                       "i=$((i + 1)); done; wait",
+                   MULBO_BINARY, list_file, place.file("keys")},
+                  {.binary = "/bin/sh"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    std::string lists = read_file(list_file);
+    EXPECT_GT(lists.size(), RUNS * 4096u);
+    EXPECT_TRUE(whole_lists(lists, RUNS));
+}
+
+TEST(PracticeList, ThatCannotBeAppendedWholeLeavesTheFileAsItWas) {
+    temporary_directory place;
+    std::string list_file = place.file("big.txt");
+    std::string before(2000, '\0');
+    write_file(list_file, before);
+    // The file may grow to 2048 bytes: the list's first bytes fit, the rest not.
+    run_result result = run_mulbo({"-a", "-f" + list_file},
+                                  {.input = many_misses_then(3, "j"), .file_size_limit = 2048});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.error, "\n\nmulbo: Filen '" + list_file + "' kunde inte skrivas.");
+    std::string after = read_file(list_file);
+    EXPECT_TRUE(after == before) << after.size()
+                                 << " bytes, from byte 2000: " << after.substr(2000);
+}
+
+TEST(PracticeList, StandardOutputBeyondTheSizeLimitIsReported) {
+    temporary_directory place;
+    run_result result = run_mulbo({"-c", "exec \"$0\" -? >\"$1\"", MULBO_BINARY, place.file("ut")},
+                                  {.binary = "/bin/sh", .file_size_limit = 100});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.error, "\n\nmulbo: Standard ut kunde inte skrivas.");
+}
+
+TEST(PracticeList, AFifoWithoutAReaderIsRefusedAtOnce) {
+    temporary_directory place;
+    std::string fifo = place.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    run_result result =
+        run_mulbo({"-a", "-f" + fifo}, {.input = two_misses_then("j"), .timeout_ms = 10000});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.error, "\n\nmulbo: Filen '" + fifo + "' g\xc3\xa5r inte att \xc3\xb6ppna.");
+}
+
+TEST(PracticeList, AFifoWithAReaderGetsTheList) {
+    temporary_directory place;
+    std::string fifo = place.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    run_result result =
+        run_mulbo({"-a", "-f" + fifo}, {.input = two_misses_then("j"), .timeout_ms = 10000});
+    EXPECT_EQ(result.status, 0) << result.error;
+    std::string received;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(reader, chunk, sizeof chunk)) > 0) received.append(chunk, got);
+    close(reader);
+    EXPECT_TRUE(whole_lists(received, 1));
 }
 
 TEST(PracticeList, PrnReachesTheDefaultPrintQueue) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -86,7 +87,10 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) { retur
 
 run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options) {
     int input_pipe[2], output_pipe[2], error_pipe[2];
-    if (pipe(input_pipe) || pipe(output_pipe) || pipe(error_pipe)) throw std::runtime_error("pipe");
+    // Close-on-exec, so that no other program started meanwhile holds them open.
+    if (pipe2(input_pipe, O_CLOEXEC) || pipe2(output_pipe, O_CLOEXEC) ||
+        pipe2(error_pipe, O_CLOEXEC))
+        throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid == 0) {
         dup2(input_pipe[0], 0);
@@ -96,6 +100,13 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
                                error_pipe[0], error_pipe[1]})
             close(descriptor);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        if (options.directory_descriptor >= 0 && fchdir(options.directory_descriptor) != 0)
+            _exit(126);
+        if (options.file_size_limit >= 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         exec_program(options.binary, arguments, options.environment);
     }
     close(input_pipe[0]);
@@ -110,7 +121,7 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
         input = -1;
     }
     int open_streams = 2;
-    auto deadline = clock_type::now() + std::chrono::seconds(60);
+    auto deadline = clock_type::now() + std::chrono::milliseconds(options.timeout_ms);
     while (open_streams > 0 && clock_type::now() < deadline) {
         struct pollfd watched[3] = {
             {output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}, {input, POLLOUT, 0}};

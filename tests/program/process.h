@@ -18,6 +18,9 @@ struct run_options {
     std::string input;                     // fed to standard input, then closed
     std::vector<std::string> environment;  // NAME=value added or replaced
     std::string directory;                 // working directory, if not ours
+    int directory_descriptor = -1;         // or the working directory opened
+    long file_size_limit = -1;             // bytes a file may grow to, if limited
+    int timeout_ms = 60000;                // then the program is killed
 };
 
 run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options = {});

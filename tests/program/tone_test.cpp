@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <stdexcept>
 #include <thread>
 
 #include "drill_driver.h"
@@ -113,7 +116,14 @@ TEST_F(Tones, AWrongAnswerAndARefusedKeySoundLowAndHigh) {
     asked_question asked;
     ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
     ASSERT_TRUE(next_question(session, asked));
+    auto sent = std::chrono::steady_clock::now();
     session.send(std::to_string(asked.answer + 1) + "\r");
+    ASSERT_TRUE(session.wait_for(" Fel."));
+    // The first tone connects to the server too, and still holds the drill
+    // up for little more than its own length.
+    auto first_tone = std::chrono::steady_clock::now() - sent;
+    printf("first tone held the drill for %.0f ms\n",
+           std::chrono::duration<double, std::milli>(first_tone).count());
     ASSERT_TRUE(next_question(session, asked));
     session.send("x");
     session.read_for(600);
@@ -148,6 +158,61 @@ TEST_F(Tones, WithoutAServerTheBellRings) {
     // The fallback costs the drill nothing beyond the tone's own 100 ms.
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(600));
     session.send("\x1bn");  // Escape, and no practice list
+    EXPECT_EQ(session.finish(), 0);
+}
+
+// A server that takes connections and never says a word.
+struct silent_server {
+    int listening = -1;
+    std::thread acceptor;
+    std::vector<int> taken;
+
+    explicit silent_server(const std::string& path) {
+        listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listening, 8) != 0)
+            throw std::runtime_error("silent server");
+        acceptor = std::thread([this] {
+            int connection;
+            while ((connection = accept(listening, nullptr, nullptr)) >= 0)
+                taken.push_back(connection);
+        });
+    }
+    ~silent_server() {
+        shutdown(listening, SHUT_RDWR);
+        acceptor.join();
+        close(listening);
+        for (int connection : taken) close(connection);
+    }
+};
+
+TEST_F(Tones, AServerThatNeverAnswersIsGivenUpForTheBell) {
+    stop_server();
+    silent_server silent(place.file("silent"));
+    terminal_session session;
+    session.start({"-a"}, {"PULSE_SERVER=unix:" + place.file("silent")});
+    asked_question asked;
+    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+    ASSERT_TRUE(next_question(session, asked));
+    auto sent = std::chrono::steady_clock::now();
+    session.send(std::to_string(asked.answer + 1) + "\r");
+    ASSERT_TRUE(session.wait_for("\a Fel.", 40000)) << session.screen;
+    auto held = std::chrono::steady_clock::now() - sent;
+    // The tone's 100 ms and the 200 ms the server is given; the library
+    // alone would wait about 30 s.
+    EXPECT_LT(held, std::chrono::milliseconds(1500));
+    printf("a silent server held the drill for %.0f ms\n",
+           std::chrono::duration<double, std::milli>(held).count());
+    ASSERT_TRUE(next_question(session, asked));
+    // The server is not asked again: a refused key rings the bell at once.
+    sent = std::chrono::steady_clock::now();
+    session.send("x");
+    ASSERT_TRUE(session.wait_for("\a"));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
+    session.send("\x1bn");
     EXPECT_EQ(session.finish(), 0);
 }
 
