@@ -65,12 +65,17 @@ extern void (*beep_hook)(int frequency, int milliseconds);
 // Ticks of 1/18.2 second since the console started.
 uint32_t clock_ticks();
 
+// Tests set this to stand in for the clock; when unset, the clock runs.
+extern uint32_t (*clock_ticks_hook)();
+
 // ---- Switch character, random numbers, paths ----------------------------
 
 char get_switch_char();
 
 void seed_random();
 void seed_random_from(uint32_t seed);
+// Fuzz harnesses set this to seed from their input instead of the time.
+extern uint32_t (*random_seed_hook)();
 int random15();
 int scaled_random(int k);
 

@@ -8,7 +8,12 @@ namespace {
 uint32_t random_state = 1;
 }
 
-void seed_random() { seed_random_from(static_cast<uint32_t>(time(nullptr))); }
+uint32_t (*random_seed_hook)() = nullptr;
+
+void seed_random() {
+    seed_random_from(random_seed_hook != nullptr ? random_seed_hook()
+                                                 : static_cast<uint32_t>(time(nullptr)));
+}
 
 void seed_random_from(uint32_t seed) { random_state = seed; }
 

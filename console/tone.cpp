@@ -26,7 +26,10 @@ uint64_t clock_start = 0;
 bool clock_started = false;
 }  // namespace
 
+uint32_t (*clock_ticks_hook)() = nullptr;
+
 uint32_t clock_ticks() {
+    if (clock_ticks_hook != nullptr) return clock_ticks_hook();
     if (!clock_started) {
         clock_start = monotonic_microseconds();
         clock_started = true;

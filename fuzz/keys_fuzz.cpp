@@ -4,6 +4,11 @@
 
 #include "harness.h"
 
+namespace {
+uint32_t case_seed = 0;
+uint32_t seed_of_case() { return case_seed; }
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<std::vector<std::string>> command_lines = {
         {"mulbo", "-a", "-f/dev/null"},
@@ -19,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     argv.push_back(nullptr);
     int keys = key_file(data + 1, size - 1);
     prepare_case(keys);
+    // The draws follow from the input alone, so that a case found replays.
+    case_seed = 2166136261u;
+    for (size_t i = 0; i < size; i++) case_seed = (case_seed ^ data[i]) * 16777619u;
+    random_seed_hook = seed_of_case;
     try {
         start_up(static_cast<int>(arguments.size()), argv.data());
         run_drill();

@@ -37,7 +37,7 @@ drill_record answer_drill(terminal_session& session, Choice wrong) {
 TEST(Drill, AllRightInOnePassEndsWithTheRate) {
     terminal_session session;
     session.start({"-a"});
-    struct termios before = session.settings();
+    struct termios before = session.initial;
     ASSERT_TRUE(session.wait_for("\r\n\r\n100 fr\xc3\xa5gor."));
     drill_record record = answer_drill(session, [](int, int) { return false; });
     EXPECT_EQ(session.finish(), 0);
@@ -46,7 +46,7 @@ TEST(Drill, AllRightInOnePassEndsWithTheRate) {
     EXPECT_TRUE(std::regex_search(session.screen, std::regex(rate_pattern)))
         << session.screen.substr(session.screen.size() - 120);
     EXPECT_NE(session.screen.find(" R\xc3\xa4tt!"), std::string::npos);
-    EXPECT_TRUE(same_settings(before, session.settings()));
+    EXPECT_TRUE(same_settings(before, session.settings())) << session.screen;
 }
 
 TEST(Drill, AWrongAnswerIsCorrectedAndNeedsTwoMoreRights) {

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* PDF_PRINTER_PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
 bool installed(const char* path) { return access(path, X_OK) == 0; }
 
 std::vector<std::string> files_in(const std::string& directory, char first) {
@@ -40,6 +42,7 @@ protected:
         for (const char* program : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp",
                                     "/usr/lib/cups/backend/cups-pdf"})
             if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+        if (access(PDF_PRINTER_PPD, R_OK) != 0) GTEST_SKIP() << PDF_PRINTER_PPD << " is missing";
         for (const char* directory : {"/spool", "/spool/tmp", "/cache", "/state", "/log"})
             mkdir((place.path + directory).c_str(), 0755);
         socket_path = place.file("cups.sock");
@@ -93,8 +96,9 @@ protected:
 };
 
 TEST_F(PrintQueue, ThePracticeListReachesTheDefaultQueue) {
-    run_result added =
-        admin({"-p", "PDF", "-v", "cups-pdf:/", "-E", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"});
+    // The printer's description named as a file: asking the server's driver
+    // daemon for a model fails on a new machine whose driver index is not built.
+    run_result added = admin({"-p", "PDF", "-v", "cups-pdf:/", "-E", "-P", PDF_PRINTER_PPD});
     ASSERT_EQ(added.status, 0) << added.error;
     ASSERT_EQ(admin({"-d", "PDF"}).status, 0);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -193,6 +194,8 @@ void terminal_session::start(const std::vector<std::string>& arguments,
     size.ws_row = 25;
     size.ws_col = 80;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    // Read before the program runs: once it does, it may change them at any moment.
+    initial = settings();
     int pid_pipe[2] = {-1, -1};
     if (own_group && pipe(pid_pipe) != 0) throw std::runtime_error("pipe");
     pid = fork();
@@ -336,8 +339,18 @@ void stop_service(pid_t& service) {
     service = -1;
 }
 
-bool same_settings(const struct termios& left, const struct termios& right) {
-    return left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
-           left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&
-           memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0;
+testing::AssertionResult same_settings(const struct termios& left, const struct termios& right) {
+    if (left.c_iflag == right.c_iflag && left.c_oflag == right.c_oflag &&
+        left.c_cflag == right.c_cflag && left.c_lflag == right.c_lflag &&
+        memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0)
+        return testing::AssertionSuccess();
+    char described[200];
+    snprintf(described, sizeof described,
+             "iflag %#lx/%#lx, oflag %#lx/%#lx, cflag %#lx/%#lx, lflag %#lx/%#lx, cc %s",
+             static_cast<unsigned long>(left.c_iflag), static_cast<unsigned long>(right.c_iflag),
+             static_cast<unsigned long>(left.c_oflag), static_cast<unsigned long>(right.c_oflag),
+             static_cast<unsigned long>(left.c_cflag), static_cast<unsigned long>(right.c_cflag),
+             static_cast<unsigned long>(left.c_lflag), static_cast<unsigned long>(right.c_lflag),
+             memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0 ? "same" : "differ");
+    return testing::AssertionFailure() << "terminal settings differ: " << described;
 }

@@ -2,6 +2,7 @@
 // pseudo-terminal read like a screen.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <string>
@@ -43,9 +44,10 @@ struct terminal_session {
     pid_t pid = -1;
     pid_t leader = -1;  // the job's session leader, when it has one
     int master = -1;
-    int slave = -1;        // kept open to read the terminal's settings
-    std::string screen;    // everything shown so far
-    size_t looked_at = 0;  // where the last wait_for() match ended
+    int slave = -1;             // kept open to read the terminal's settings
+    struct termios initial {};  // the settings before the program started
+    std::string screen;         // everything shown so far
+    size_t looked_at = 0;       // where the last wait_for() match ended
 
     // With `own_group` the program runs in a process group of its own in the
     // terminal's foreground, under a parent in its session, as a shell runs
@@ -69,4 +71,5 @@ pid_t start_service(const std::vector<std::string>& command,
                     const std::vector<std::string>& environment = {});
 void stop_service(pid_t& service);
 
-bool same_settings(const struct termios& left, const struct termios& right);
+// Whether two terminal settings are the same; says how they differ if not.
+testing::AssertionResult same_settings(const struct termios& left, const struct termios& right);

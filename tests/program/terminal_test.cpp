@@ -21,7 +21,7 @@ protected:
 
     void start(const std::vector<std::string>& arguments, bool own_group = false) {
         session.start(arguments, {}, own_group);
-        before = session.settings();
+        before = session.initial;
         ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
         ASSERT_TRUE(next_question(session, first));
     }
@@ -78,7 +78,7 @@ TEST_F(Terminal, TerminationSignalsGiveTheTerminalBack) {
     for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
         terminal_session ended;
         ended.start({"-a"});
-        struct termios found = ended.settings();
+        struct termios found = ended.initial;
         ASSERT_TRUE(ended.wait_for("= "));
         kill(ended.pid, signal_number);
         EXPECT_EQ(ended.finish(), 128 + signal_number);
@@ -114,7 +114,7 @@ TEST_F(Terminal, ASuspendedDrillGivesTheTerminalBackUntilContinued) {
 TEST(TerminalErrors, AnErrorEndGivesTheTerminalBack) {
     terminal_session session;
     session.start({"-x"});
-    struct termios before = session.settings();
+    struct termios before = session.initial;
     EXPECT_EQ(session.finish(), 1);
     EXPECT_TRUE(same_settings(before, session.settings()));
     EXPECT_NE(session.screen.find("Ogiltig omkopplare: 'x'"), std::string::npos);

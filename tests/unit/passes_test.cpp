@@ -112,4 +112,64 @@ TEST_F(Passes, ShuffleSwapsEveryPositionWithAnyPosition) {
     for (int i = 0; i < 100; i++) EXPECT_EQ(sorted[i], i);
 }
 
+struct pace_case {
+    int answers;
+    uint32_t ticks;
+    const char* shown;
+};
+
+void PrintTo(const pace_case& tested, std::ostream* os) {
+    *os << tested.answers << " answers in " << tested.ticks << " ticks";
+}
+
+class Pace : public Passes, public testing::WithParamInterface<pace_case> {
+protected:
+    static inline uint32_t readings[2];
+    static inline int reading = 0;
+    static uint32_t clock_reading() { return readings[reading++ % 2]; }
+    void TearDown() override {
+        clock_ticks_hook = nullptr;
+        Passes::TearDown();
+    }
+};
+
+TEST_P(Pace, TheRateLineShowsAnswersPerMinute) {
+    // Every question has the answer 2, whatever order the pass asks them in.
+    std::string keys;
+    for (int i = 0; i < GetParam().answers; i++) {
+        questions[i] = {1, OP_ADD, 1, 2, 0};
+        keys += "2\r";
+    }
+    num_questions = static_cast<int16_t>(GetParam().answers);
+    prepare_order();
+    feed(keys);
+    // The clock is read when the drill starts and when it ends.
+    readings[0] = 5000;
+    readings[1] = 5000 + GetParam().ticks;
+    reading = 0;
+    clock_ticks_hook = clock_reading;
+    try {
+        run_drill();
+        FAIL() << "the drill returned";
+    } catch (const program_ended& ended) {
+        EXPECT_EQ(ended.status, 0);
+    }
+    std::string rate_line = "\n\nBra!!!   Du klarade " + std::string(GetParam().shown) +
+                            " fr\xc3\xa5gor/minut.   \xe2\x98\xbb \xe2\x98\xba \xe2\x98\xbb "
+                            "\xe2\x98\xba \xe2\x98\xbb";
+    std::string screen = shown();
+    ASSERT_GE(screen.size(), rate_line.size());
+    EXPECT_EQ(screen.substr(screen.size() - rate_line.size()), rate_line);
+    EXPECT_EQ(reading, 2);
+}
+
+// 18.2 ticks a second: 182 ticks are ten seconds.
+INSTANTIATE_TEST_SUITE_P(Ticks, Pace,
+                         testing::Values(pace_case{10, 182, "60"}, pace_case{7, 91, "84"},
+                                         pace_case{3, 1000, "3"},  // 3.276 rounds down
+                                         pace_case{1, 400, "3"},   // 2.73 rounds up
+                                         pace_case{1, 4368, "0"},  // 0.25
+                                         pace_case{5, 0, "0"},     // no tick: no pace
+                                         pace_case{0, 0, "0"}));
+
 }  // namespace
