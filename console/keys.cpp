@@ -129,21 +129,21 @@ int read_escape() {
 
 // A UTF-8 character is one key: its code page 437 code, or '?'.
 int read_utf8_character(int lead) {
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    unsigned char sequence[4] = {static_cast<unsigned char>(lead), 0, 0, 0};
-    for (size_t i = 1; i < length; i++) {
+    if ((lead & 0xC0) != 0xC0) return '?';  // a continuation byte leads nothing
+    char sequence[4] = {static_cast<char>(lead), 0, 0, 0};
+    size_t got = 1;
+    unsigned char key = '?';
+    while (decode_one(sequence, got, &key) == 0) {
+        if (got == sizeof sequence) return '?';
         int byte = next_byte(ESCAPE_WAIT_MS);
         if (byte < 0) return '?';
         if ((byte & 0xC0) != 0x80) {
             keep_last_byte();
             return '?';
         }
-        sequence[i] = static_cast<unsigned char>(byte);
+        sequence[got++] = static_cast<char>(byte);
     }
-    char as_text[4];
-    for (size_t i = 0; i < length; i++) as_text[i] = static_cast<char>(sequence[i]);
-    if (length == 1 || !is_utf8_text(as_text, length)) return '?';
-    return static_cast<unsigned char>(as_text[utf8_to_cp437_in_place(as_text, length) - 1]);
+    return key;
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <cstddef>
 
 struct output_channel {
-    output_channel(char* storage, size_t size) : buffer(storage), capacity(size) {}
+    constexpr output_channel(char* storage, size_t size) noexcept
+        : buffer(storage), capacity(size) {}
 
     int descriptor = -1;
     bool buffered = false;
     bool failed = false;
+    int error = 0;  // errno of the write that failed
     size_t used = 0;
     // Storage of the channel's owner: what is gathered until it is sent.
     char* buffer = nullptr;
@@ -24,5 +26,7 @@ void emit(output_channel& channel, const char* text, size_t length);
 bool flush_channel(output_channel& channel);
 bool write_all(int descriptor, const char* bytes, size_t length);
 
-// Says on standard error that standard output could not be written.
-void report_output_failure();
+// Standard output could not be written: says so on standard error and
+// ends with status 2, or, when its reader has gone, ends quietly as a
+// filter does.
+[[noreturn]] void end_for_failed_output();

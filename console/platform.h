@@ -19,6 +19,10 @@ long read_input(unsigned char* buffer, size_t size);
 // line: the last thing before the program ends.
 void give_terminal_back();
 
+// Ends the program the way a program ends whose reader has gone, once the
+// terminal is given back; returns where a platform has no such way.
+void end_as_reader_gone();
+
 // Sounds a tone the way the platform can; it may return before the tone
 // has ended, but not long after.
 void sound_tone(int frequency, int milliseconds);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,10 @@ bool write_all(int descriptor, const char* bytes, size_t length) {
 
 bool flush_channel(output_channel& channel) {
     if (channel.used > 0 && !channel.failed) {
-        if (!write_all(channel.descriptor, channel.buffer, channel.used)) channel.failed = true;
+        if (!write_all(channel.descriptor, channel.buffer, channel.used)) {
+            channel.failed = true;
+            channel.error = errno;
+        }
     }
     channel.used = 0;
     return !channel.failed;
@@ -90,34 +94,16 @@ void note_line_end(output_stream stream, const char* text, size_t length) {
     }
 }
 
-// A screen that cannot be written to leaves the pupil with nothing to see.
-[[noreturn]] void output_failed() {
-    report_output_failure();
-    end_program(2);
-}
-
+// Every text formatted here is short: a verdict with a question's text, the
+// offer with a count in words, a count of questions. Names from outside go
+// through print_file_error, and the help through its own formatter.
 void put_formatted(output_stream stream, const char* format, va_list arguments) {
-    char small[512];
-    va_list again;
-    va_copy(again, arguments);
-    int length = vsnprintf(small, sizeof small, format, arguments);
-    if (length < 0) {
-        va_end(again);
-        return;
-    }
-    if (static_cast<size_t>(length) < sizeof small) {
-        put_bytes(stream, small, static_cast<size_t>(length));
-    } else {
-        // Only names from outside make a text this long.
-        size_t size = static_cast<size_t>(length) + 1;
-        char* large = static_cast<char*>(malloc(size));
-        if (large != nullptr) {
-            vsnprintf(large, size, format, again);
-            put_bytes(stream, large, static_cast<size_t>(length));
-            free(large);
-        }
-    }
-    va_end(again);
+    char text[512];
+    int length = vsnprintf(text, sizeof text, format, arguments);
+    if (length < 0) return;
+    size_t shown =
+        static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
+    put_bytes(stream, text, shown);
 }
 
 }  // namespace
@@ -131,8 +117,11 @@ void set_screen_descriptors(int input, int output, int error) {
     terminal.error_is_terminal = is_terminal(error);
     // What a channel gathered is dropped; its buffer needs no clearing.
     screen_output.descriptor = output;
-    screen_output.buffered = !terminal.output_is_terminal;
+    // Gathered on a terminal too, and flushed whenever the screen must be up
+    // to date: before a key is read, before a tone, at the end.
+    screen_output.buffered = true;
     screen_output.failed = false;
+    screen_output.error = 0;
     screen_output.used = 0;
     screen_error.descriptor = error;
     screen_error.buffered = false;
@@ -144,13 +133,13 @@ void put_bytes(output_stream stream, const char* text, size_t length) {
     note_line_end(stream, text, length);
     if (stream == SCREEN_ERROR) {
         // What stands before a message must be on the screen before it.
-        if (!screen_output.failed && !flush_channel(screen_output)) output_failed();
+        if (!screen_output.failed && !flush_channel(screen_output)) end_for_failed_output();
         emit(screen_error, text, length);
         return;
     }
     if (screen_output.failed) return;
     emit(screen_output, text, length);
-    if (screen_output.failed) output_failed();
+    if (screen_output.failed) end_for_failed_output();
 }
 
 void put_text(output_stream stream, const char* text) { put_bytes(stream, text, strlen(text)); }
@@ -172,17 +161,11 @@ void print_error(const char* format, ...) {
 void move_to_column(int column) {
     // "\r\x1b[%dC": back to column 0, then `column` to the right.
     char sequence[16] = "\r\x1b[";
-    char digits[12];
-    int count = 0;
-    unsigned value = column > 0 ? static_cast<unsigned>(column) : 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    size_t length = 3;
-    while (count > 0) sequence[length++] = digits[--count];
-    sequence[length++] = 'C';
-    put_bytes(SCREEN_OUTPUT, sequence, length);
+    auto [end, error] =
+        std::to_chars(sequence + 3, sequence + sizeof sequence - 1, column > 0 ? column : 0);
+    (void)error;  // an int always fits
+    *end++ = 'C';
+    put_bytes(SCREEN_OUTPUT, sequence, static_cast<size_t>(end - sequence));
 }
 
 void print_file_error(const char* format, const char* name) {
@@ -206,10 +189,16 @@ void print_file_error(const char* format, const char* name) {
 }
 
 void flush_output() {
-    if (!screen_output.failed && !flush_channel(screen_output)) output_failed();
+    if (!screen_output.failed && !flush_channel(screen_output)) end_for_failed_output();
 }
 
-void report_output_failure() {
+void end_for_failed_output() {
+    if (screen_output.error == EPIPE) {
+        give_terminal_back();
+        end_as_reader_gone();
+    }
+    // A screen that cannot be written to leaves the pupil with nothing to see.
     static const char message[] = "\n\nmulbo: Standard ut kunde inte skrivas.";
     emit(screen_error, message, sizeof message - 1);
+    end_program(2);
 }

@@ -47,8 +47,10 @@ bool ask_question(int index) {
     }
     change_score(record, -1);
     beep(2000, 100);
-    print_out(" Fel.%20c\r\x1b[%dC%s\b\b \x84r %d.", ' ', VERDICT_COLUMN, text_buffer,
-              record.answer);
+    // " Fel.", 20 columns cleared, then the right answer from column 40.
+    print_out(" Fel.%20c", ' ');
+    move_to_column(VERDICT_COLUMN);
+    print_out("%s\b\b \x84r %d.", text_buffer, record.answer);
     return false;
 }
 

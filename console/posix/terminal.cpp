@@ -97,8 +97,10 @@ void prepare_key_mode() {
     if (tcgetattr(terminal.input_descriptor, &terminal.saved_settings) != 0) return;
     terminal.key_settings = terminal.saved_settings;
     // Keys arrive one by one without echo; Ctrl-C and Ctrl-Z keep their
-    // meaning, and "\n" still reaches the screen as CR LF.
+    // meaning, and "\n" still reaches the screen as CR LF. Without flow
+    // control Ctrl-S cannot freeze the screen: it is a key like any other.
     terminal.key_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    terminal.key_settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
     terminal.key_settings.c_cc[VMIN] = 1;
     terminal.key_settings.c_cc[VTIME] = 0;
     terminal.key_mode_wanted = 1;
@@ -120,4 +122,15 @@ void give_terminal_back() {
     terminal.key_mode_wanted = 0;
     leave_key_mode();
     finish_screen_line();
+}
+
+void end_as_reader_gone() {
+    // As SIGPIPE's default action would have ended the program, had it not
+    // been ignored so that write errors are seen.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+    raise(SIGPIPE);
 }

@@ -203,3 +203,6 @@ bool close_list_file() {
     list_channel.descriptor = -1;
     return written;
 }
+
+// A closed pipe on Windows is a write error like any other.
+void end_as_reader_gone() {}

@@ -92,6 +92,11 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
     if (pipe2(input_pipe, O_CLOEXEC) || pipe2(output_pipe, O_CLOEXEC) ||
         pipe2(error_pipe, O_CLOEXEC))
         throw std::runtime_error("pipe");
+    // Gone before the program starts, so that its first write finds no reader.
+    if (options.output_reader_gone) {
+        close(output_pipe[0]);
+        output_pipe[0] = -1;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(input_pipe[0], 0);
@@ -121,7 +126,7 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
         close(input);
         input = -1;
     }
-    int open_streams = 2;
+    int open_streams = options.output_reader_gone ? 1 : 2;
     auto deadline = clock_type::now() + std::chrono::milliseconds(options.timeout_ms);
     while (open_streams > 0 && clock_type::now() < deadline) {
         struct pollfd watched[3] = {
@@ -211,6 +216,12 @@ void terminal_session::start(const std::vector<std::string>& arguments,
         std::vector<std::string> with_terminal = environment;
         with_terminal.push_back("TERM=xterm");
         if (own_group) run_as_job(pid_pipe, arguments, with_terminal);
+        if (!run_under.empty()) {
+            std::vector<std::string> whole(run_under.begin() + 1, run_under.end());
+            whole.push_back(MULBO_BINARY);
+            whole.insert(whole.end(), arguments.begin(), arguments.end());
+            exec_program(run_under[0], whole, with_terminal);
+        }
         exec_program(MULBO_BINARY, arguments, with_terminal);
     }
     if (own_group) {

@@ -22,6 +22,7 @@ struct run_options {
     int directory_descriptor = -1;         // or the working directory opened
     long file_size_limit = -1;             // bytes a file may grow to, if limited
     int timeout_ms = 60000;                // then the program is killed
+    bool output_reader_gone = false;       // standard output a pipe nobody reads
 };
 
 run_result run_mulbo(const std::vector<std::string>& arguments, const run_options& options = {});
@@ -48,6 +49,8 @@ struct terminal_session {
     struct termios initial {};  // the settings before the program started
     std::string screen;         // everything shown so far
     size_t looked_at = 0;       // where the last wait_for() match ended
+    // A program that runs the program, such as a tracer, with its own arguments.
+    std::vector<std::string> run_under;
 
     // With `own_group` the program runs in a process group of its own in the
     // terminal's foreground, under a parent in its session, as a shell runs

@@ -2,6 +2,7 @@
 // way out.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -111,6 +112,52 @@ TEST_F(Terminal, ASuspendedDrillGivesTheTerminalBackUntilContinued) {
     EXPECT_TRUE(same_settings(before, session.settings()));
 }
 
+TEST_F(Terminal, CtrlSIsARefusedKeyAndFlowControlComesBack) {
+    start({"-a"});
+    EXPECT_TRUE(session.initial.c_iflag & IXON);
+    EXPECT_FALSE(session.settings().c_iflag & IXON);
+    session.send("\x13");  // Ctrl-S
+    ASSERT_TRUE(session.wait_for("\a"));
+    session.send("\x11" + std::to_string(first.answer) + "\r");  // Ctrl-Q, then the answer
+    ASSERT_TRUE(session.wait_for("\a"));
+    ASSERT_TRUE(session.wait_for(" R\xc3\xa4tt!"));
+    asked_question second;
+    ASSERT_TRUE(next_question(session, second));
+    session.send("\x1b");
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_TRUE(same_settings(before, session.settings()));
+}
+
+// The screen is written once for each key the pupil types: the echo, or
+// the verdict with the next question.
+TEST(TerminalWrites, OneWriteForEachKeyOfAnAnswer) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    temporary_directory place;
+    terminal_session session;
+    session.run_under = {"/usr/bin/strace", "-e", "trace=write,writev", "-o", place.file("writes")};
+    session.start({"-a"});
+    asked_question asked;
+    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor.", 20000));
+    constexpr int ANSWERS = 10;
+    int keys = 0;
+    for (int i = 0; i < ANSWERS; i++) {
+        ASSERT_TRUE(next_question(session, asked)) << session.screen;
+        std::string answer = std::to_string(asked.answer) + "\r";
+        keys += static_cast<int>(answer.size());
+        session.send(answer);
+    }
+    ASSERT_TRUE(next_question(session, asked));
+    session.send("\x1b");
+    EXPECT_EQ(session.finish(), 0);
+    std::string trace = read_file(place.file("writes"));
+    int writes = 0;
+    for (size_t at = 0; (at = trace.find("write(1, ", at)) != std::string::npos; at++) writes++;
+    // Besides the keys: the banner with the first question, and the goodbye.
+    EXPECT_LE(writes, keys + 2) << trace;
+    printf("%d writes for %d answered questions (%d keys): %.1f a question\n", writes, ANSWERS,
+           keys, static_cast<double>(writes) / ANSWERS);
+}
+
 TEST(TerminalErrors, AnErrorEndGivesTheTerminalBack) {
     terminal_session session;
     session.start({"-x"});
@@ -118,6 +165,20 @@ TEST(TerminalErrors, AnErrorEndGivesTheTerminalBack) {
     EXPECT_EQ(session.finish(), 1);
     EXPECT_TRUE(same_settings(before, session.settings()));
     EXPECT_NE(session.screen.find("Ogiltig omkopplare: 'x'"), std::string::npos);
+}
+
+TEST(Pipes, AReaderThatHasGoneEndsTheProgramQuietlyAsSigpipeWould) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-?"}, std::vector<std::string>{"-x"}}) {
+        run_result result = run_mulbo(arguments, {.output_reader_gone = true});
+        EXPECT_EQ(result.status, 128 + SIGPIPE) << arguments[0];
+        EXPECT_EQ(result.error, "") << arguments[0];
+    }
+    // Any other write error is still reported.
+    run_result full =
+        run_mulbo({"-c", "exec \"$0\" -? >/dev/full", MULBO_BINARY}, {.binary = "/bin/sh"});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.error, "\n\nmulbo: Standard ut kunde inte skrivas.");
 }
 
 TEST(Pipes, LineFeedIsEnterAndTheEndOfInputIsEscape) {
