@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures the built program: start-up, the cost of an answered question,
-and, on a pseudo-terminal, how soon the first question shows and how soon a
-lone Escape is recognised. Prints a table; not part of the tests.
+and, on a pseudo-terminal, how soon the first question shows, how soon a
+lone Escape is recognised and how many writes an answered question costs. Prints a table; not part of the tests.
 
     python3 bench/run.py [build/mulbo]
 """
@@ -18,8 +18,6 @@ import time
 PROGRAM = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/mulbo")
 FULL_DRILL = ["-a", "-s", "-m", "-d"]
 FULL_DRILL_QUESTIONS = 390
-
-WORDS = {}
 
 
 def answer_to(text):
@@ -125,19 +123,47 @@ def terminal_timings(runs=21):
     return statistics.median(first_question), statistics.median(escape)
 
 
+def terminal_writes_per_question(answers=20):
+    """Writes to the screen per answered question, counted by strace."""
+    with tempfile.TemporaryDirectory() as directory:
+        log = os.path.join(directory, "writes")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execv("/usr/bin/strace", ["strace", "-e", "trace=write,writev", "-o", log,
+                                         PROGRAM, "-a"])
+        deadline = time.monotonic() + 20
+        shown = b""
+        for _ in range(answers):
+            while not re.search(rb"\r\n\r\n([0-9]+)\+([0-9]+)= $", shown):
+                ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    raise RuntimeError("no question shown")
+                shown += os.read(fd, 65536)
+            a, b = re.search(rb"([0-9]+)\+([0-9]+)= $", shown).groups()
+            shown = b""
+            os.write(fd, f"{int(a) + int(b)}\r".encode())
+        read_until(fd, rb"= $", deadline)
+        os.write(fd, b"\x1b")
+        read_until(fd, "G\u00f6r om".encode(), deadline)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        with open(log) as trace:
+            writes = sum(1 for line in trace if line.startswith(("write(1,", "writev(1,")))
+    return writes / answers
+
+
 def main():
     startup = callgrind_instructions(["-a"], stdin=subprocess.DEVNULL)
     resident = peak_resident_kib(["-a"])
-    floor = 0
-    with tempfile.TemporaryDirectory():
-        floor_run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                                    "/bin/true"], capture_output=True, text=True, check=False)
-        found = re.search(r"Collected : (\d+)", floor_run.stderr)
-        floor = int(found.group(1)) if found else 0
+    floor_run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                "/bin/true"], capture_output=True, text=True, check=False)
+    found = re.search(r"Collected : (\d+)", floor_run.stderr)
+    floor = int(found.group(1)) if found else 0
     drill_start = callgrind_instructions(FULL_DRILL, stdin=subprocess.DEVNULL)
     drill = callgrind_instructions(FULL_DRILL, driver=answer_through_pipe)
     per_question = (drill - drill_start) / FULL_DRILL_QUESTIONS
     first_question_ms, escape_ms = terminal_timings()
+    writes = terminal_writes_per_question() if os.access("/usr/bin/strace", os.X_OK) else 0.0
 
     rows = [
         ("start-up, mulbo -a </dev/null: instructions", f"{startup:,}", "160,000"),
@@ -147,6 +173,7 @@ def main():
         ("instructions per answered question", f"{per_question:,.0f}", "2,000"),
         ("pseudo-terminal: start to first question (median of 21)", f"{first_question_ms:.1f} ms", ""),
         ("pseudo-terminal: lone Escape recognised (median of 21)", f"{escape_ms:.1f} ms", "60 ms"),
+        ("pseudo-terminal: writes per answered question (-a, 20 answers)", f"{writes:.2f}", ""),
     ]
     width = max(len(row[0]) for row in rows)
     print(f"{'measure':<{width}}  {'figure':>14}  {'target':>10}")

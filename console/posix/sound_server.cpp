@@ -88,6 +88,7 @@ bool find_server(char* name, size_t size) {
 }
 
 // sin and cos of 0 <= angle <= pi by their series, which converge fast here.
+// std::sin would make the program load the maths library at every start.
 void sine_and_cosine(double angle, double* sine, double* cosine) {
     double term_sine = angle;
     double term_cosine = 1.0;

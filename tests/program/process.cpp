@@ -57,8 +57,6 @@ int decoded_status(int status) {
     return -1;
 }
 
-int decoded_status(int status);
-
 // The session leader starts the program as a foreground job and waits for it.
 [[noreturn]] void run_as_job(int pid_pipe[2], const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment) {

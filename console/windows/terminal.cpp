@@ -1,0 +1,78 @@
+// The console on Windows: put into UTF-8 and ANSI cursor mode for the run,
+// and given back as it was found on every way out, Ctrl-C included.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/terminal_state.h"
+#include "console/windows/handles.h"
+
+namespace {
+
+constexpr unsigned int UTF8_CODE_PAGE = 65001;
+constexpr unsigned int PC_CODE_PAGE = 437;
+
+// Gives the console back as it was found: its output mode and code pages.
+void restore_console() {
+    if (!terminal.console_changed) return;
+    SetConsoleMode(handle_of(terminal.output_descriptor), terminal.saved_output_mode);
+    SetConsoleOutputCP(terminal.saved_output_code_page);
+    SetConsoleCP(terminal.saved_input_code_page);
+    terminal.console_changed = false;
+}
+
+void finish_screen_line() {
+    if (terminal.at_line_start != 0 || !terminal.output_is_terminal) return;
+    DWORD written = 0;
+    WriteFile(handle_of(terminal.output_descriptor), "\n", 1, &written, nullptr);
+    terminal.at_line_start = 1;
+}
+
+// Ctrl-C and Ctrl-Break end the program at once, the console given back.
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        restore_console();
+        finish_screen_line();
+    }
+    return FALSE;  // the default handler ends the process
+}
+
+// UTF-8 out, so that the screen shows the same characters as elsewhere; the
+// ANSI cursor sequences obeyed; keys in code page 437, the program's own.
+void prepare_console() {
+    HANDLE output = handle_of(terminal.output_descriptor);
+    DWORD mode = 0;
+    if (!terminal.output_is_terminal || !GetConsoleMode(output, &mode)) return;
+    terminal.saved_output_mode = mode;
+    terminal.saved_output_code_page = GetConsoleOutputCP();
+    terminal.saved_input_code_page = GetConsoleCP();
+    terminal.console_changed = true;
+    SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    SetConsoleOutputCP(UTF8_CODE_PAGE);
+    SetConsoleCP(PC_CODE_PAGE);
+}
+
+}  // namespace
+
+void console_start() {
+    // Bytes go out as they are: "\n" stays one byte, as the screen expects.
+    _setmode(terminal.output_descriptor, _O_BINARY);
+    _setmode(terminal.error_descriptor, _O_BINARY);
+    _setmode(terminal.input_descriptor, _O_BINARY);
+    set_screen_descriptors(terminal.input_descriptor, terminal.output_descriptor,
+                           terminal.error_descriptor);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    prepare_console();
+    clock_ticks();
+}
+
+void give_terminal_back() {
+    restore_console();
+    finish_screen_line();
+}
+
+// A closed pipe on Windows is a write error like any other.
+void end_as_reader_gone() {}
