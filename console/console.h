@@ -85,6 +85,9 @@ const char* own_program_path(const char* argv0);
 // Whether `byte` ends a directory (or drive) part of a path here.
 bool ends_directory(char byte);
 
+// Whether a file (or a directory) of that name exists.
+bool path_exists(const char* path);
+
 // The full path of the first existing file among `name` itself and its file
 // name in each directory of PATH, in a new heap buffer that the caller frees;
 // null when there is none (or no memory for it).

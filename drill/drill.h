@@ -37,6 +37,13 @@ void start_up(int argc, char** argv);
 // buffer that the caller frees; null when there is no memory for it.
 char* help_file_name(const char* path);
 
+// Where the help file `name` (as help_file_name built it) is: the name
+// itself, then its file name along PATH, and last, when `data_directory`
+// is not empty, in that directory taken from the program's own directory
+// (an installed tree keeps its help in "../share/mulbo"). A new heap
+// buffer that the caller frees; null when it is nowhere.
+char* find_help_file(const char* name, const char* data_directory);
+
 // Fills a help template with its three character arguments. Only the
 // integer and character conversions take an argument; anything else is
 // written as it stands, so no template can read past the three. The text

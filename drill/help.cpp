@@ -22,6 +22,26 @@ char* help_file_name(const char* path) {
     return name;
 }
 
+#ifndef MULBO_DATA_DIRECTORY
+#define MULBO_DATA_DIRECTORY ""  // the help lives beside the program only
+#endif
+
+char* find_help_file(const char* name, const char* data_directory) {
+    char* found = search_path(name);
+    if (found != nullptr || *data_directory == '\0') return found;
+    const char* file_name = name;
+    for (const char* at = name; *at != '\0'; at++)
+        if (ends_directory(*at)) file_name = at + 1;
+    int directory_length = static_cast<int>(file_name - name);
+    size_t size = strlen(name) + strlen(data_directory) + 2;
+    char* installed = static_cast<char*>(malloc(size));
+    if (installed == nullptr) return nullptr;
+    snprintf(installed, size, "%.*s%s/%s", directory_length, name, data_directory, file_name);
+    if (path_exists(installed)) return installed;
+    free(installed);
+    return nullptr;
+}
+
 namespace {
 
 // Wider fields than this are no help text; such a conversion is shown as
@@ -160,7 +180,7 @@ namespace {
 char* read_help_template() {
     char* name = help_file_name(program_path);
     if (name == nullptr) out_of_memory();
-    char* found = search_path(name);
+    char* found = find_help_file(name, MULBO_DATA_DIRECTORY);
     if (found == nullptr) {
         print_file_error("\n\nmulbo: Filen '%s' hittas inte.", name);
         free(name);

@@ -23,12 +23,12 @@ const char* own_program_path(const char* argv0) {
     return path;
 }
 
-namespace {
-
-bool exists(const char* path) {
+bool path_exists(const char* path) {
     struct stat status {};
     return stat(path, &status) == 0;
 }
+
+namespace {
 
 // `directory` + "/" + `file_name` in a new heap buffer, made absolute. An
 // empty directory is the root; a relative one counts from the current one.
@@ -58,7 +58,7 @@ char* full_path(const char* directory, size_t directory_length, const char* file
 // Tries `directory`/`file_name`; the full path when that exists.
 char* found_in(const char* directory, size_t directory_length, const char* file_name) {
     char* candidate = full_path(directory, directory_length, file_name);
-    if (candidate != nullptr && exists(candidate)) return candidate;
+    if (candidate != nullptr && path_exists(candidate)) return candidate;
     free(candidate);
     return nullptr;
 }
@@ -69,7 +69,7 @@ char* search_path(const char* name) {
     const char* slash = strrchr(name, '/');
     const char* file_name = slash == nullptr ? name : slash + 1;
     if (*file_name == '\0' || strpbrk(name, "*?") != nullptr) return nullptr;
-    if (exists(name)) {
+    if (path_exists(name)) {
         if (slash == nullptr) return found_in(".", 1, name);
         if (name[0] != '/') return found_in(name, static_cast<size_t>(slash - name), file_name);
         return strdup(name);

@@ -24,9 +24,9 @@ const char* own_program_path(const char* argv0) {
     return path;
 }
 
-namespace {
+bool path_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+namespace {
 
 bool current_directory(char drive, char* directory, size_t size) {
     return _getdcwd(drive - 'A' + 1, directory, static_cast<int>(size)) != nullptr;
@@ -39,6 +39,6 @@ char* search_path(const char* name) {
     char drive = 'C';
     if (GetCurrentDirectoryA(sizeof here, here) > 1 && here[1] == ':')
         drive = static_cast<char>(here[0] & ~0x20);
-    dos_file_system files{exists, current_directory, drive};
+    dos_file_system files{path_exists, current_directory, drive};
     return dos_search_path(name, getenv("PATH"), files);
 }

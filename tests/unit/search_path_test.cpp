@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "drill/drill.h"
 
 namespace {
 
@@ -87,6 +88,40 @@ TEST_F(SearchPath, WildcardsAndMissingFileNamesAreNeverFound) {
         EXPECT_EQ(found(name), "(none)") << name;
     unsetenv("PATH");
     EXPECT_EQ(found("/x/help.PRF"), "(none)");
+}
+
+// The help file of a program at <root>/bin/mulbo, with the data directory
+// "../share/mulbo" as an installed program has it.
+class HelpFile : public SearchPath {
+protected:
+    void SetUp() override {
+        SearchPath::SetUp();
+        for (const char* directory : {"/bin", "/share", "/share/mulbo"})
+            mkdir((root + directory).c_str(), 0755);
+        setenv("PATH", (root + "/one").c_str(), 1);
+    }
+    std::string help(const char* data_directory) {
+        char* result = find_help_file((root + "/bin/mulbo.PRF").c_str(), data_directory);
+        if (result == nullptr) return "(none)";
+        std::string path = result;
+        free(result);
+        return path;
+    }
+};
+
+TEST_F(HelpFile, IsLookedForLastInTheDataDirectory) {
+    touch("/share/mulbo/mulbo.PRF");
+    EXPECT_EQ(help("../share/mulbo"), root + "/bin/../share/mulbo/mulbo.PRF");
+    EXPECT_EQ(help(""), "(none)");  // a build tree has no data directory
+    EXPECT_EQ(help("../elsewhere"), "(none)");
+}
+
+TEST_F(HelpFile, BesideTheProgramAndAlongPathComeFirst) {
+    touch("/share/mulbo/mulbo.PRF");
+    touch("/one/mulbo.PRF");
+    EXPECT_EQ(help("../share/mulbo"), root + "/one/mulbo.PRF");
+    touch("/bin/mulbo.PRF");
+    EXPECT_EQ(help("../share/mulbo"), root + "/bin/mulbo.PRF");
 }
 
 }  // namespace
