@@ -135,7 +135,8 @@ TEST(TerminalWrites, OneWriteForEachKeyOfAnAnswer) {
     temporary_directory place;
     terminal_session session;
     session.run_under = {"/usr/bin/strace", "-e", "trace=write,writev", "-o", place.file("writes")};
-    session.start({"-a"});
+    // The leak checker cannot work under a tracer.
+    session.start({"-a"}, {"ASAN_OPTIONS=detect_leaks=0"});
     asked_question asked;
     ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor.", 20000));
     constexpr int ANSWERS = 10;
