@@ -1,0 +1,117 @@
+// What the browser tests share: the site, a static server of their own, and
+// Debian's chromium driven headless by puppeteer-core.
+import { spawn } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import puppeteer from 'puppeteer-core';
+
+export const site = resolve(process.env.MULBO_SITE ?? 'build-web/site');
+
+// Chromium as the setting names it, or found on PATH.
+export function findChromium() {
+  const candidates = process.env.CHROMIUM
+    ? [process.env.CHROMIUM]
+    : (process.env.PATH ?? '').split(delimiter).flatMap((directory) =>
+        ['chromium', 'chromium-browser'].map((name) => join(directory, name)));
+  for (const candidate of candidates) {
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+// Why the browser tests cannot run here, or null when they can.
+export function reasonToSkip() {
+  if (!findChromium()) return 'chromium is not installed (or set CHROMIUM to its path)';
+  try {
+    accessSync(join(site, 'mulbo.wasm'), constants.R_OK);
+  } catch {
+    return `no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
+  }
+  return null;
+}
+
+// The test's own static server, stopped by its process id.
+export async function startServer(root = site) {
+  const child = spawn(process.execPath, [new URL('./serve.mjs', import.meta.url).pathname, root], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const firstLine = await new Promise((resolveLine, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once('line', resolveLine);
+    child.once('exit', () => reject(new Error('the static server ended')));
+  });
+  const origin = `http://127.0.0.1:${firstLine.trim()}`;
+  return {
+    origin,
+    pid: child.pid,
+    stop: () => {
+      process.kill(child.pid, 'SIGTERM');
+      return new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
+    },
+  };
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'mulbo-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+  ];
+  // Chromium will not start as root with its sandbox; users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// The screen's lines as the emulator holds them.
+export const screenLines = (page) => page.evaluate(() => window.mulboTest.lines());
+
+// Waits until some line matches `pattern`; returns the lines.
+export async function waitForLine(page, pattern, timeout = 10000) {
+  await page.waitForFunction(
+    (source, flags) => window.mulboTest.lines().some((line) => new RegExp(source, flags).test(line)),
+    { timeout, polling: 10 },
+    pattern.source,
+    pattern.flags,
+  );
+  return screenLines(page);
+}
+
+export async function waitForEnd(page, timeout = 20000) {
+  await page.waitForFunction(() => window.mulboTest.status !== null, { timeout, polling: 10 });
+  return page.evaluate(() => window.mulboTest.status);
+}
+
+// The answer to a question as the screen shows it, without its "= ".
+export function answerTo(text) {
+  let parts;
+  if ((parts = text.match(/^▐_(\d+)\/(\d+)_▌$/))) return Math.floor(parts[1] / parts[2]);
+  if ((parts = text.match(/^(\d+) från (\d+)$/))) return parts[2] - parts[1];
+  if ((parts = text.match(/^(\d+)·(\d+)$/))) return parts[1] * parts[2];
+  if ((parts = text.match(/^(\d+)\+(\d+)$/))) return Number(parts[1]) + Number(parts[2]);
+  if ((parts = text.match(/^(\d+)-(\d+)$/))) return parts[1] - parts[2];
+  throw new Error(`no answer to ${text}`);
+}
