@@ -10,6 +10,7 @@
 void (*end_program_hook)(int status) = nullptr;
 
 void end_program(int status) {
+    hold_window_open();
     // The shell's prompt must not stick to the last line shown.
     if (terminal.at_line_start == 0)
         put_bytes(terminal.output_is_terminal ? SCREEN_OUTPUT : SCREEN_ERROR, "\n", 1);

@@ -19,6 +19,10 @@ long read_input(unsigned char* buffer, size_t size);
 // line: the last thing before the program ends.
 void give_terminal_back();
 
+// The first thing on every way out of the program: where its window closes
+// the moment it ends, the pupil is given time to read the last words.
+void hold_window_open();
+
 // Ends the program the way a program ends whose reader has gone, once the
 // terminal is given back; returns where a platform has no such way.
 void end_as_reader_gone();
@@ -34,3 +38,10 @@ void sleep_until_microseconds(uint64_t until);
 // Where the console itself delivers PC keys (a key without a character
 // code as 0, its scan code owed to the next call): true with the key.
 bool read_console_key(int* key, int* owed_scan_code);
+
+#ifdef _WIN32
+// Whether the console window is the program's own, so that it would close
+// the moment the program ends: `attached_processes` as GetConsoleProcessList
+// counts them, and whether keys and screen are that console.
+bool console_window_is_own(unsigned long attached_processes, bool screen_is_console);
+#endif

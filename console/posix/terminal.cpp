@@ -134,3 +134,6 @@ void end_as_reader_gone() {
     sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
     raise(SIGPIPE);
 }
+
+// A terminal window stays open after the program: nothing to hold.
+void hold_window_open() {}

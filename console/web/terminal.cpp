@@ -23,3 +23,6 @@ void give_terminal_back() {}
 
 // A page has no pipe whose reader could go.
 void end_as_reader_gone() {}
+
+// The page stays as it is after the program.
+void hold_window_open() {}

@@ -1,6 +1,7 @@
 // The console on Windows: put into UTF-8 and ANSI cursor mode for the run,
 // and given back as it was found on every way out, Ctrl-C included.
 
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -67,6 +68,27 @@ void console_start() {
     SetConsoleCtrlHandler(on_console_event, TRUE);
     prepare_console();
     clock_ticks();
+}
+
+bool console_window_is_own(unsigned long attached_processes, bool screen_is_console) {
+    // Started from a shortcut or by a double-click, the program is the only
+    // one attached to its console, which closes as soon as it ends. In cmd,
+    // PowerShell or Windows Terminal the shell is attached too.
+    return screen_is_console && attached_processes == 1;
+}
+
+void hold_window_open() {
+    static bool held = false;
+    if (held) return;
+    held = true;
+    DWORD attached[4];
+    DWORD count = GetConsoleProcessList(attached, 4);
+    if (!console_window_is_own(count, terminal.input_is_terminal && terminal.output_is_terminal))
+        return;
+    put_text(SCREEN_OUTPUT, "\n\nTryck p\x86 en tangent f\x94r att st\x84nga f\x94nstret.");
+    flush_output();
+    int key = _getch();
+    if (key == 0 || key == 0xE0) _getch();  // the scan code of a key without a character
 }
 
 void give_terminal_back() {
