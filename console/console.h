@@ -107,6 +107,17 @@ bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
 bool close_list_file();
 
+// ---- What the drill tells a page around it --------------------------------
+// A terminal has it all on the screen already and does nothing with these;
+// the browser's page shows the progress and may read the words aloud.
+
+// A question as it is asked, its text as the screen shows it.
+void tell_question(const char* text);
+// The verdict on an answer: "R\x84tt!", "F\x94rs\x94k igen." or "Fel. 7+3 \x84r 10."
+void tell_verdict(const char* text);
+// After each pass: the questions still in play, and all the drill's questions.
+void tell_progress(int in_play, int in_bank);
+
 // ---- Answer entry --------------------------------------------------------
 
 // The line editor for one answer: at most `max_len` characters of `allowed`,

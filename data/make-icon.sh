@@ -10,3 +10,8 @@ for size in 16 24 32 48 64 256; do
 done
 icotool -c -o mulbo.ico "$work"/mulbo-16.png "$work"/mulbo-24.png "$work"/mulbo-32.png \
     "$work"/mulbo-48.png "$work"/mulbo-64.png -r "$work"/mulbo-256.png
+
+# The web app's icons, for installing the page (a Chromebook asks for these).
+for size in 192 512; do
+    rsvg-convert -w "$size" -h "$size" mulbo.svg -o "../web/page/icon-$size.png"
+done

@@ -1,5 +1,6 @@
 // The drill: passes over the questions in play until none is left.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,11 +29,13 @@ bool ask_question(int index) {
     for (;;) {
         put_text(SCREEN_OUTPUT, "\n\n");
         put_text(SCREEN_OUTPUT, text_buffer);
+        tell_question(text_buffer);
         typed = read_answer(answer_buffer, ANSWER_LENGTH, "0123456789");
         if (typed > 0) break;
         beep(2000, 100);
         move_to_column(VERDICT_COLUMN);
         put_text(SCREEN_OUTPUT, "F\x94rs\x94k igen.");
+        tell_verdict("F\x94rs\x94k igen.");
     }
     // Up to five digits: more than 16 bits can hold.
     long value = 0;
@@ -43,6 +46,7 @@ bool ask_question(int index) {
     if (value == record.answer) {
         change_score(record, +1);
         put_text(SCREEN_OUTPUT, " R\x84tt!");
+        tell_verdict("R\x84tt!");
         return true;
     }
     change_score(record, -1);
@@ -51,6 +55,11 @@ bool ask_question(int index) {
     print_out(" Fel.%20c", ' ');
     move_to_column(VERDICT_COLUMN);
     print_out("%s\b\b \x84r %d.", text_buffer, record.answer);
+    // The same words in one piece: the text without its closing "= ".
+    char verdict[TEXT_BUFFER_SIZE + 24];
+    snprintf(verdict, sizeof verdict, "Fel. %.*s \x84r %d.",
+             static_cast<int>(strlen(text_buffer)) - 2, text_buffer, record.answer);
+    tell_verdict(verdict);
     return false;
 }
 
@@ -81,11 +90,15 @@ int drop_learned() {
 }
 
 void run_drill() {
+    int in_bank = num_questions;
     uint32_t start = clock_ticks();
+    int in_play = 0;
     do {
         shuffle_order();
         ask_pass();
-    } while (drop_learned() != 0);
+        in_play = drop_learned();
+        tell_progress(in_play, in_bank);
+    } while (in_play != 0);
     int32_t ticks = static_cast<int32_t>(clock_ticks() - start);
     // With no tick between the two readings there is no pace to show.
     double rate = ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;

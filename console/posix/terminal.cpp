@@ -137,3 +137,8 @@ void end_as_reader_gone() {
 
 // A terminal window stays open after the program: nothing to hold.
 void hold_window_open() {}
+
+// The screen already shows everything the drill would tell a page.
+void tell_question(const char* /*text*/) {}
+void tell_verdict(const char* /*text*/) {}
+void tell_progress(int /*in_play*/, int /*in_bank*/) {}

@@ -5,10 +5,41 @@
 // and keys come from its key events.
 
 #include <emscripten.h>
+#include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
+#include "console/output_channel.h"
 #include "console/platform.h"
 #include "console/terminal_state.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
+    Module.mulboTell(UTF8ToString(kind), HEAPU8.slice(bytes, bytes + length));
+});
+// clang-format on
+
+// The words as UTF-8, converted where every byte leaving the program is.
+void tell_page(const char* kind, const char* text) {
+    char converted[256];
+    output_channel words(converted, sizeof converted);
+    words.buffered = true;
+    emit(words, text, strnlen(text, sizeof converted / 3));
+    hand_to_page(kind, words.buffer, static_cast<int>(words.used));
+}
+
+}  // namespace
+
+void tell_question(const char* text) { tell_page("question", text); }
+void tell_verdict(const char* text) { tell_page("verdict", text); }
+
+void tell_progress(int in_play, int in_bank) {
+    char counts[32];
+    snprintf(counts, sizeof counts, "%d %d", in_play, in_bank);
+    tell_page("progress", counts);
+}
 
 bool is_terminal(int descriptor) { return descriptor >= 0 && descriptor <= 2; }
 

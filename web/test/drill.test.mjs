@@ -122,7 +122,6 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     const firstHelpLine = help.split('\n').find((line) => line.trim() !== '').trim();
     for (const [commandLine, message, status] of [
       ['?-x', "Ogiltig omkopplare: 'x'", 1],
-      ['', 'Fel antal omkopplare. Mellan en och fyra är påbjudet.', 1],
       ['?-%3F', null, 0],
     ]) {
       const page = await open(commandLine);

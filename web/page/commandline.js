@@ -1,0 +1,54 @@
+// The command line a pupil's choices make, and the address that carries it.
+
+// The tables as the chooser shows them, in the order their switches go.
+export const TABLES = [
+  { switch: '-a', name: 'Addition', example: '7+3' },
+  { switch: '-a1', name: 'Addition med tiotal', example: '37+5' },
+  { switch: '-s', name: 'Subtraktion', example: '15-7' },
+  { switch: '-s1', name: 'Subtraktion med "från"', example: '7 från 15' },
+  { switch: '-s2', name: 'Subtraktion med tiotal', example: '47-3' },
+  { switch: '-s3', name: 'Subtraktion med tiotal och "från"', example: '3 från 47' },
+  { switch: '-m', name: 'Multiplikation', example: '8·2' },
+  { switch: '-d', name: 'Division', example: '17/3 blir 5' },
+];
+
+// The program takes one to four switches.
+export const MOST_SWITCHES = 4;
+
+// choice: { counts: { '-a': 2, ... }, words: bool, list: { to: 'printer' | 'file', name } }
+export function switchesOf(choice) {
+  const switches = [];
+  for (const table of TABLES) {
+    for (let i = 0; i < (choice.counts[table.switch] ?? 0); i++) switches.push(table.switch);
+  }
+  if (choice.words) switches.push('-l');
+  if (choice.list.to === 'file') switches.push(`-f${choice.list.name}`);
+  return switches;
+}
+
+// What a typed command line holds, as the program's arguments: split at
+// spaces, without the program's own name in front.
+export function argumentsOfTyped(typed) {
+  const words = typed.trim().split(/\s+/).filter((word) => word !== '');
+  return words[0] === 'mulbo' ? words.slice(1) : words;
+}
+
+export const commandLineText = (switches) => ['mulbo', ...switches].join(' ');
+
+// index.html?-a+-m+-l is "mulbo -a -m -l".
+export function argumentsOfSearch(search) {
+  return search
+    .replace(/^\?/, '')
+    .split('+')
+    .filter((part) => part !== '')
+    .map((part) => {
+      try {
+        return decodeURIComponent(part);
+      } catch {
+        return part; // a stray "%" stays as typed
+      }
+    });
+}
+
+export const searchOf = (switches) =>
+  switches.length === 0 ? '' : `?${switches.map((part) => encodeURIComponent(part)).join('+')}`;
