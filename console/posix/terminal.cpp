@@ -52,23 +52,28 @@ void finish_screen_line() {
     terminal.at_line_start = 1;
 }
 
+// Async-signal-safe: the signal's own action (stop, or end the program),
+// at once, also from inside a handler of it.
+void raise_with_default_action(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t this_one;
+    sigemptyset(&this_one);
+    sigaddset(&this_one, signal_number);
+    sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
+    raise(signal_number);
+}
+
 // Ends the program as the signal would have, with the terminal given back.
 extern "C" void on_ending_signal(int signal_number) {
     leave_key_mode();
     finish_screen_line();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    raise_with_default_action(signal_number);
 }
 
 extern "C" void on_suspend(int /*signal_number*/) {
     int saved_errno = errno;
     leave_key_mode();
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t suspend_only;
-    sigemptyset(&suspend_only);
-    sigaddset(&suspend_only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &suspend_only, nullptr);
-    raise(SIGTSTP);
+    raise_with_default_action(SIGTSTP);
     // Here the shell has continued the program.
     install_handler(SIGTSTP, on_suspend);
     enter_key_mode();
@@ -127,12 +132,7 @@ void give_terminal_back() {
 void end_as_reader_gone() {
     // As SIGPIPE's default action would have ended the program, had it not
     // been ignored so that write errors are seen.
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
-    raise(SIGPIPE);
+    raise_with_default_action(SIGPIPE);
 }
 
 // A terminal window stays open after the program: nothing to hold.

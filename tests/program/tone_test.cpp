@@ -95,6 +95,19 @@ protected:
         if (reader.joinable()) reader.join();
     }
 
+    // Starts a drill whose tones go to the server at `socket`, and answers
+    // its first question wrong; the moment the answer was sent.
+    std::chrono::steady_clock::time_point miss_first_question(terminal_session& session,
+                                                              const std::string& socket) {
+        session.start({"-a"}, {"PULSE_SERVER=unix:" + socket});
+        asked_question asked;
+        EXPECT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+        EXPECT_TRUE(next_question(session, asked));
+        auto sent = std::chrono::steady_clock::now();
+        session.send(std::to_string(asked.answer + 1) + "\r");
+        return sent;
+    }
+
     void read_played(const std::string& fifo) {
         int played = open(fifo.c_str(), O_RDONLY);
         if (played < 0) return;
@@ -112,12 +125,8 @@ protected:
 
 TEST_F(Tones, AWrongAnswerAndARefusedKeySoundLowAndHigh) {
     terminal_session session;
-    session.start({"-a"}, {"PULSE_SERVER=unix:" + place.file("native")});
+    auto sent = miss_first_question(session, place.file("native"));
     asked_question asked;
-    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
-    ASSERT_TRUE(next_question(session, asked));
-    auto sent = std::chrono::steady_clock::now();
-    session.send(std::to_string(asked.answer + 1) + "\r");
     ASSERT_TRUE(session.wait_for(" Fel."));
     // The first tone connects to the server too, and still holds the drill
     // up for little more than its own length.
@@ -147,12 +156,8 @@ TEST_F(Tones, AWrongAnswerAndARefusedKeySoundLowAndHigh) {
 TEST_F(Tones, WithoutAServerTheBellRings) {
     stop_server();
     terminal_session session;
-    session.start({"-a"}, {"PULSE_SERVER=unix:" + place.file("nothing-here")});
+    auto sent = miss_first_question(session, place.file("nothing-here"));
     asked_question asked;
-    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
-    ASSERT_TRUE(next_question(session, asked));
-    auto sent = std::chrono::steady_clock::now();
-    session.send(std::to_string(asked.answer + 1) + "\r");
     ASSERT_TRUE(session.wait_for("\a Fel."));
     ASSERT_TRUE(next_question(session, asked));
     // The fallback costs the drill nothing beyond the tone's own 100 ms.
@@ -193,12 +198,8 @@ TEST_F(Tones, AServerThatNeverAnswersIsGivenUpForTheBell) {
     stop_server();
     silent_server silent(place.file("silent"));
     terminal_session session;
-    session.start({"-a"}, {"PULSE_SERVER=unix:" + place.file("silent")});
+    auto sent = miss_first_question(session, place.file("silent"));
     asked_question asked;
-    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
-    ASSERT_TRUE(next_question(session, asked));
-    auto sent = std::chrono::steady_clock::now();
-    session.send(std::to_string(asked.answer + 1) + "\r");
     ASSERT_TRUE(session.wait_for("\a Fel.", 40000)) << session.screen;
     auto held = std::chrono::steady_clock::now() - sent;
     // The tone's 100 ms and the 200 ms the server is given; the library

@@ -15,6 +15,14 @@ namespace {
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
+// A path found, freed once it is read.
+std::string path_or_none(char* found) {
+    if (found == nullptr) return "(none)";
+    std::string path = found;
+    free(found);
+    return path;
+}
+
 class SearchPath : public testing::Test {
 protected:
     std::string root;
@@ -39,13 +47,7 @@ protected:
         nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     }
     void touch(const std::string& path) { std::ofstream(root + path) << "x"; }
-    std::string found(const std::string& name) {
-        char* result = search_path(name.c_str());
-        if (result == nullptr) return "(none)";
-        std::string path = result;
-        free(result);
-        return path;
-    }
+    std::string found(const std::string& name) { return path_or_none(search_path(name.c_str())); }
 };
 
 TEST_F(SearchPath, TriesTheNameThenEachPathEntryInOrder) {
@@ -101,11 +103,7 @@ protected:
         setenv("PATH", (root + "/one").c_str(), 1);
     }
     std::string help(const char* data_directory) {
-        char* result = find_help_file((root + "/bin/mulbo.PRF").c_str(), data_directory);
-        if (result == nullptr) return "(none)";
-        std::string path = result;
-        free(result);
-        return path;
+        return path_or_none(find_help_file((root + "/bin/mulbo.PRF").c_str(), data_directory));
     }
 };
 

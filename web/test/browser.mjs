@@ -115,3 +115,26 @@ export function answerTo(text) {
   if ((parts = text.match(/^(\d+)-(\d+)$/))) return parts[1] - parts[2];
   throw new Error(`no answer to ${text}`);
 }
+
+// Waits for the next question: the cursor behind its "= " (or, in words,
+// "? ") on a row below `afterRow`. The answer is worked out for digits.
+export async function nextQuestion(page, afterRow = -1) {
+  const handle = await page.waitForFunction(
+    (row) => {
+      const cursor = window.mulboTest.cursor();
+      if (cursor.row <= row || !/[=?] ?$/.test(cursor.text)) return false;
+      return cursor.column === cursor.text.replace(/ $/, '').length + 1 ? cursor : false;
+    },
+    { timeout: 10000, polling: 10 },
+    afterRow,
+  );
+  const cursor = await handle.jsonValue();
+  const text = cursor.text.replace(/[=?] ?$/, '');
+  let answer = null;
+  try {
+    answer = answerTo(text);
+  } catch {
+    // a question in words: its answer is not needed
+  }
+  return { row: cursor.row, text, answer };
+}

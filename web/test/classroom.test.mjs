@@ -10,33 +10,13 @@ import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  answerTo, launchBrowser, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
+  launchBrowser, nextQuestion, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-async function nextQuestion(page, afterRow = -1) {
-  const handle = await page.waitForFunction(
-    (row) => {
-      const cursor = window.mulboTest.cursor();
-      if (cursor.row <= row || !/[=?] ?$/.test(cursor.text)) return false;
-      return cursor.column === cursor.text.replace(/ $/, '').length + 1 ? cursor : false;
-    },
-    { timeout: 10000, polling: 10 },
-    afterRow,
-  );
-  const cursor = await handle.jsonValue();
-  const text = cursor.text.replace(/[=?] ?$/, '');
-  let answer = null;
-  try {
-    answer = answerTo(text);
-  } catch {
-    // words mode: not needed here
-  }
-  return { row: cursor.row, text, answer };
-}
 
 // Headless chromium has no voices: one Swedish voice, and what it is asked
 // to say, recorded. The print dialog cannot be open while a PDF is made.

@@ -8,28 +8,13 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  answerTo, launchBrowser, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
+  launchBrowser, nextQuestion, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
 const VERDICT_COLUMN = 40;
 const RATE_LINE = /^Bra!!! {3}Du klarade \d+ frågor\/minut\. {3}☻ ☺ ☻ ☺ ☻$/;
 
-// Waits for the next question: the cursor behind "= " on a row below `after`.
-async function nextQuestion(page, afterRow = -1) {
-  const handle = await page.waitForFunction(
-    (row) => {
-      const cursor = window.mulboTest.cursor();
-      if (cursor.row <= row || !/= ?$/.test(cursor.text)) return false;
-      return cursor.column === cursor.text.replace(/ $/, '').length + 1 ? cursor : false;
-    },
-    { timeout: 10000, polling: 10 },
-    afterRow,
-  );
-  const cursor = await handle.jsonValue();
-  const text = cursor.text.replace(/= ?$/, '');
-  return { row: cursor.row, text, answer: answerTo(text) };
-}
 
 const lineAt = async (page, row) => (await screenLines(page))[row];
 
