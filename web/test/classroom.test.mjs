@@ -138,14 +138,18 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     await click(page, '#start');
     const asked = await nextQuestion(page);
     await page.keyboard.type(`${asked.answer}\r`);
-    await nextQuestion(page, asked.row);
+    const missed = await nextQuestion(page, asked.row);
+    await page.keyboard.type(`${missed.answer + 1}\r`);
+    await nextQuestion(page, missed.row);
     const spoken = await page.evaluate(() => window.spoken);
-    const [a, b] = asked.text.split('+');
-    assert.deepEqual(spoken.slice(0, 2), [
-      { text: `${a} plus ${b}?`, lang: 'sv-SE' },
+    const sum = (text) => text.replace('+', ' plus ');
+    assert.deepEqual(spoken.slice(0, 4), [
+      { text: `${sum(asked.text)}?`, lang: 'sv-SE' },
       { text: 'Rätt!', lang: 'sv-SE' },
+      { text: `${sum(missed.text)}?`, lang: 'sv-SE' },
+      { text: `Fel. ${sum(missed.text)} är ${missed.answer}.`, lang: 'sv-SE' },
     ]);
-    assert.equal(spoken.length, 3);
+    assert.equal(spoken.length, 5);
     await page.close();
   });
 
