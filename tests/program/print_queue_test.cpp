@@ -72,9 +72,11 @@ protected:
 
     std::vector<std::string> environment() const { return {"CUPS_SERVER=" + socket_path}; }
 
+    // lpstat -r ends with status 0 whether the scheduler runs or not: only
+    // what it says tells.
     bool running() const {
         return run_mulbo({"-r"}, {.binary = "/usr/bin/lpstat", .environment = environment()})
-                   .status == 0;
+                   .output == "scheduler is running\n";
     }
 
     run_result admin(const std::vector<std::string>& arguments) const {
@@ -99,7 +101,7 @@ TEST_F(PrintQueue, ThePracticeListReachesTheDefaultQueue) {
     // The printer's description named as a file: asking the server's driver
     // daemon for a model fails on a new machine whose driver index is not built.
     run_result added = admin({"-p", "PDF", "-v", "cups-pdf:/", "-E", "-P", PDF_PRINTER_PPD});
-    ASSERT_EQ(added.status, 0) << added.error;
+    ASSERT_EQ(added.status, 0) << added.error << read_file(place.file("log/error_log"));
     ASSERT_EQ(admin({"-d", "PDF"}).status, 0);
 
     terminal_session session;
