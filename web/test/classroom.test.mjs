@@ -3,19 +3,21 @@
 // accessibility, in headless chromium.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  launchBrowser, nextQuestion, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
+  launchBrowser, nextQuestion, reasonToSkip, screenLines, site, startServer, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const makeServiceWorker = new URL('../make-sw.mjs', import.meta.url).pathname;
+const serviceWorkerTemplate = new URL('../sw.js.in', import.meta.url).pathname;
 
 
 // Headless chromium has no voices: one Swedish voice, and what it is asked
@@ -83,6 +85,12 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     assert.ok(lines.includes("Ogiltig omkopplare: 'q'"), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('  -d ')));
     assert.equal(await page.$eval('#after', (element) => element.hidden), false);
+    // "Kör igen" runs the same command line in a fresh program.
+    await click(page, '#again');
+    assert.equal(await waitForEnd(page), 1);
+    assert.equal((await screenLines(page)).filter((line) => line === "Ogiltig omkopplare: 'q'").length, 1);
+    await click(page, '#choose');
+    assert.equal(await page.$eval('#chooser', (element) => element.hidden), false);
     await page.close();
   });
 
@@ -231,6 +239,40 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     await page.keyboard.type(`${asked.answer}\r`);
     await waitForLine(page, / Rätt!$/);
     await page.close();
+  });
+
+  test('a new version of the site replaces the old cache', async () => {
+    const copy = mkdtempSync(join(tmpdir(), 'mulbo-site-'));
+    cpSync(site, copy, { recursive: true });
+    const own = await startServer(copy);
+    const page = await open('', { origin: own.origin });
+    const cachesNow = () => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      if (registration.installing || registration.waiting) {
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
+      }
+      return caches.keys();
+    });
+    try {
+      const first = await cachesNow();
+      assert.equal(first.length, 1);
+      // A changed file makes a new service worker with a new cache name.
+      writeFileSync(join(copy, 'mulbo.css'), `${readFileSync(join(copy, 'mulbo.css'), 'utf8')}\n/* new */\n`);
+      execFileSync(process.execPath, [makeServiceWorker, serviceWorkerTemplate, copy]);
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      await page.waitForFunction(
+        async (old) => (await caches.keys()).length === 1 && !(await caches.keys()).includes(old),
+        { polling: 50, timeout: 10000 },
+        first[0],
+      );
+      const cached = await page.evaluate(async () =>
+        (await (await caches.match('mulbo.css', { ignoreSearch: true })).text()).includes('/* new */'));
+      assert.ok(cached);
+    } finally {
+      await page.close();
+      await own.stop();
+      rmSync(copy, { recursive: true, force: true });
+    }
   });
 
   test('an accessibility check finds nothing to mend, before and during a drill', async () => {
