@@ -226,8 +226,10 @@ bool play_on_sound_server(int frequency, int milliseconds) {
     if (request.given_up) return false;
     if (!request.started) {
         request.started = true;
-        if (!start_talking()) request.given_up = true;
-        if (request.given_up) return false;
+        if (!start_talking()) {
+            request.given_up = true;
+            return false;
+        }
     }
     struct timespec deadline {};
     clock_gettime(CLOCK_MONOTONIC, &deadline);

@@ -56,6 +56,7 @@ EM_ASYNC_JS(int, save_list_storage, (), {
 }  // namespace
 
 bool open_list_file(const char* name) {
+    list.channel.descriptor = -1;
     list.channel.buffered = true;
     list.channel.failed = false;
     list.channel.used = 0;
@@ -69,14 +70,9 @@ bool open_list_file(const char* name) {
     return list.channel.descriptor >= 0;
 }
 
-void put_list_text(const char* text, size_t length) {
-    // The printer's list is kept whole for the page.
-    if (list.for_printer && list.channel.used + length * 3 > list.channel.capacity) {
-        list.channel.failed = true;
-        return;
-    }
-    emit(list.channel, text, length);
-}
+// The printer's list is kept whole for the page: a list too long for the
+// buffer would be flushed to no descriptor, which fails the channel.
+void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
 bool close_list_file() {
     if (list.for_printer) {

@@ -22,7 +22,6 @@ const $ = (id) => document.getElementById(id);
 // when the first question showed, the last key came and the last output was
 // on screen (ms since navigation began).
 const exposed = {
-  started: false,
   status: null,
   printed: null,
   progress: null,
@@ -226,8 +225,6 @@ function run(args) {
     mulboTone: (frequency, milliseconds) => playTone(audio, frequency, milliseconds),
     mulboPrintList: printList,
     mulboTell: told,
-  }).then(() => {
-    exposed.started = true;
   }).catch((error) => {
     if (!isExit(error)) $('status').textContent = `Programmet kunde inte starta: ${error}`;
   });

@@ -5,6 +5,7 @@ import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const site = resolve(process.env.MULBO_SITE ?? 'build-web/site');
@@ -137,4 +138,20 @@ export async function nextQuestion(page, afterRow = -1) {
     // a question in words: its answer is not needed
   }
   return { row: cursor.row, text, answer };
+}
+
+// A static server and a browser for the whole of a suite: started before
+// its first test, closed after its last. Read `server` and `browser` from
+// the returned object inside the tests.
+export function serverAndBrowserForSuite() {
+  const shared = { server: null, browser: null };
+  before(async () => {
+    shared.server = await startServer();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.stop();
+  });
+  return shared;
 }

@@ -6,11 +6,11 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  launchBrowser, nextQuestion, reasonToSkip, screenLines, site, startServer, waitForEnd, waitForLine,
+  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, site, startServer, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -31,20 +31,10 @@ function stubs() {
 }
 
 describe('the classroom page', { skip: skip ?? false }, () => {
-  let server;
-  let browser;
+  const shared = serverAndBrowserForSuite();
 
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
-
-  async function open(search = '', { viewport, origin = server.origin } = {}) {
-    const page = await browser.newPage();
+  async function open(search = '', { viewport, origin = shared.server.origin } = {}) {
+    const page = await shared.browser.newPage();
     if (viewport) await page.setViewport(viewport);
     await page.evaluateOnNewDocument(stubs);
     page.errors = [];
@@ -103,7 +93,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     const link = await (await page.waitForFunction(() => window.mulboTest.sharedLink)).jsonValue();
     assert.equal(new URL(link).search, '?-m+-d');
     await page.close();
-    const pupil = await browser.newPage();
+    const pupil = await shared.browser.newPage();
     await pupil.goto(link);
     await waitForLine(pupil, /^190 frågor\.$/);
     await nextQuestion(pupil);
@@ -276,10 +266,10 @@ describe('the classroom page', { skip: skip ?? false }, () => {
   });
 
   test('an accessibility check finds nothing to mend, before and during a drill', async () => {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.setBypassCSP(true);  // only to run the checker itself
     await page.evaluateOnNewDocument(stubs);
-    await page.goto(`${server.origin}/index.html`);
+    await page.goto(`${shared.server.origin}/index.html`);
     const check = async () => {
       await page.addScriptTag({ path: axePath });
       return page.evaluate(async () => {

@@ -5,10 +5,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  launchBrowser, nextQuestion, reasonToSkip, screenLines, startServer, waitForEnd, waitForLine,
+  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -19,30 +19,20 @@ const RATE_LINE = /^Bra!!! {3}Du klarade \d+ frågor\/minut\. {3}☻ ☺ ☻ ☺
 const lineAt = async (page, row) => (await screenLines(page))[row];
 
 describe('mulbo in the browser', { skip: skip ?? false }, () => {
-  let server;
-  let browser;
+  const shared = serverAndBrowserForSuite();
   const foreign = [];
 
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
-
   async function open(commandLine, { beforeLoad } = {}) {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     page.on('request', (request) => {
       const url = request.url();
-      if (!url.startsWith(`${server.origin}/`) && !url.startsWith('data:')) foreign.push(url);
+      if (!url.startsWith(`${shared.server.origin}/`) && !url.startsWith('data:')) foreign.push(url);
     });
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
     page.errors = errors;
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    await page.goto(`${server.origin}/index.html${commandLine}`);
+    await page.goto(`${shared.server.origin}/index.html${commandLine}`);
     await page.focus('#terminal textarea');
     return page;
   }
