@@ -35,6 +35,7 @@ int read_answer(char* buffer, int max_len, const char* allowed) {
             if (typed > 0) {
                 put_text(SCREEN_OUTPUT, "\b \b");
                 typed--;
+                tell_answer(buffer, typed);
             } else {
                 refuse_key();
             }
@@ -44,6 +45,7 @@ int read_answer(char* buffer, int max_len, const char* allowed) {
             char echoed = static_cast<char>(key);
             put_bytes(SCREEN_OUTPUT, &echoed, 1);
             buffer[typed++] = echoed;
+            tell_answer(buffer, typed);
         } else {
             refuse_key();
         }

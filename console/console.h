@@ -113,6 +113,9 @@ bool close_list_file();
 
 // A question as it is asked, its text as the screen shows it.
 void tell_question(const char* text);
+// The answer as typed so far (`length` characters, not terminated), after
+// every key that changes it.
+void tell_answer(const char* typed, int length);
 // The verdict on an answer: "R\x84tt!", "F\x94rs\x94k igen." or "Fel. 7+3 \x84r 10."
 void tell_verdict(const char* text);
 // After each pass: the questions still in play, and all the drill's questions.

@@ -140,5 +140,6 @@ void hold_window_open() {}
 
 // The screen already shows everything the drill would tell a page.
 void tell_question(const char* /*text*/) {}
+void tell_answer(const char* /*typed*/, int /*length*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}

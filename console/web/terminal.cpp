@@ -22,17 +22,22 @@ EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
 // clang-format on
 
 // The words as UTF-8, converted where every byte leaving the program is.
-void tell_page(const char* kind, const char* text) {
+void tell_page(const char* kind, const char* text, size_t length) {
     char converted[256];
     output_channel words(converted, sizeof converted);
     words.buffered = true;
-    emit(words, text, strnlen(text, sizeof converted / 3));
+    emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
     hand_to_page(kind, words.buffer, static_cast<int>(words.used));
 }
+
+void tell_page(const char* kind, const char* text) { tell_page(kind, text, strnlen(text, 256)); }
 
 }  // namespace
 
 void tell_question(const char* text) { tell_page("question", text); }
+void tell_answer(const char* typed, int length) {
+    tell_page("answer", typed, length > 0 ? static_cast<size_t>(length) : 0);
+}
 void tell_verdict(const char* text) { tell_page("verdict", text); }
 
 void tell_progress(int in_play, int in_bank) {

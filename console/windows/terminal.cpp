@@ -101,5 +101,6 @@ void end_as_reader_gone() {}
 
 // The screen already shows everything the drill would tell a page.
 void tell_question(const char* /*text*/) {}
+void tell_answer(const char* /*typed*/, int /*length*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}

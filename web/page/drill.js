@@ -1,9 +1,9 @@
 // One run of the program on a terminal emulator: its screen, its keys, its
-// tones, and what it tells the page. A fresh instance of the program runs
-// each time; the emulator is opened once and reset between runs.
+// tones, and what it tells the page. The emulator and the program are
+// fetched while the chooser shows (loadDrill), not before the page can be
+// used; a fresh instance of the program runs each time, and the emulator is
+// opened once and reset between runs.
 
-import { Terminal } from './xterm/xterm.mjs';
-import createMulbo from './mulbo.js';
 import { playTone } from './tone.js';
 import { exposed } from './testing.js';
 
@@ -12,68 +12,122 @@ const ROWS = 25;
 const $ = (id) => document.getElementById(id);
 
 // Who listens to the run: `screen` after each output is on screen, `told`
-// for what the drill tells (kind, text), `ended` with the exit status.
+// for what the drill tells (kind, text), `started` with the arguments,
+// `ended` with the exit status.
 const listeners = { screen: [], told: [], ended: [], started: [] };
 export function onDrill(event, listener) {
   listeners[event].push(listener);
 }
 const notify = (event, ...values) => listeners[event].forEach((listener) => listener(...values));
 
+// ---- Loading: the emulator's code and style, and the program's module --------
+
+let terminal = null;
+let createProgram = null;
+let loading = null;
+
+function styleSheet(href) {
+  return new Promise((resolve) => {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = href;
+    link.onload = resolve;
+    link.onerror = resolve; // the drill still runs, plainer
+    document.head.append(link);
+  });
+}
+
+// Starts fetching everything a drill needs; resolves once it is here.
+export function loadDrill() {
+  loading ??= Promise.all([import('./xterm/xterm.mjs'), import('./mulbo.js'), styleSheet('xterm/xterm.css')])
+    .then(([emulator, program]) => {
+      createProgram = program.default;
+      makeTerminal(emulator.Terminal);
+    });
+  return loading;
+}
+
+// The one place where an instance of the program is made.
+const startProgram = (settings) => createProgram(settings);
+
 // ---- The terminal --------------------------------------------------------
 
-const terminal = new Terminal({
-  cols: COLUMNS,
-  rows: ROWS,
-  convertEol: true, // "\n" starts a new line, as a Linux terminal shows it
-  cursorBlink: true,
-  screenReaderMode: true,
-  fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-  fontSize: 16,
-  scrollback: 1000,
-});
 let terminalOpen = false;
+
+function makeTerminal(Terminal) {
+  terminal = new Terminal({
+    cols: COLUMNS,
+    rows: ROWS,
+    convertEol: true, // "\n" starts a new line, as a Linux terminal shows it
+    cursorBlink: true,
+    screenReaderMode: true,
+    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
+    fontSize: 16,
+    scrollback: 1000,
+  });
+  terminal.onWriteParsed(() => {
+    exposed.lastShownAt = performance.now();
+    if (exposed.firstQuestionAt === null && /= ?$/.test(cursorLine().text)) {
+      exposed.firstQuestionAt = exposed.lastShownAt;
+    }
+    notify('screen');
+  });
+  terminal.onData((data) => sendKeys(data));
+  terminal.attachCustomKeyEventHandler(keepKeyInDrill);
+}
 
 // The line the cursor is on, as the screen shows it.
 export function cursorLine() {
+  if (!terminal) return { row: 0, column: 0, text: '' };
   const buffer = terminal.buffer.active;
   const row = buffer.baseY + buffer.cursorY;
   return { row, column: buffer.cursorX, text: buffer.getLine(row).translateToString(true) };
 }
 exposed.cursor = cursorLine;
-exposed.lines = () => {
+
+export function screenLines() {
+  if (!terminal) return [];
   const buffer = terminal.buffer.active;
   const lines = [];
   for (let row = 0; row < buffer.length; row++) lines.push(buffer.getLine(row).translateToString(true));
   return lines;
-};
-
-// The 80 columns kept whole: a narrow screen shows them smaller.
-function fitTerminal() {
-  const element = $('terminal');
-  element.style.transform = '';
-  const scale = Math.min(1, $('terminal-frame').clientWidth / element.offsetWidth);
-  element.style.transform = scale < 1 ? `scale(${scale})` : '';
-  $('terminal-frame').style.height = `${element.offsetHeight * scale}px`;
 }
-window.addEventListener('resize', () => terminalOpen && fitTerminal());
+exposed.lines = screenLines;
 
-terminal.onWriteParsed(() => {
-  exposed.lastShownAt = performance.now();
-  if (exposed.firstQuestionAt === null && /= ?$/.test(cursorLine().text)) {
-    exposed.firstQuestionAt = exposed.lastShownAt;
-  }
-  notify('screen');
-});
+// Shows `row` of the screen's record at the top of the terminal.
+export function scrollTerminalTo(row) {
+  terminal?.scrollToLine(row);
+}
+
+// The 80 columns kept whole: a narrow space shows them smaller.
+function fitTerminal() {
+  if (!terminalOpen) return;
+  const element = $('terminal');
+  const frame = $('terminal-frame');
+  element.style.transform = '';
+  const scale = Math.min(1, frame.clientWidth / element.offsetWidth);
+  element.style.transform = scale < 1 ? `scale(${scale})` : '';
+  frame.style.height = `${element.offsetHeight * scale}px`;
+  exposed.terminalTextSize = terminal.options.fontSize * scale;
+}
+if ('ResizeObserver' in window) {
+  new ResizeObserver(() => fitTerminal()).observe($('terminal-frame'));
+} else {
+  window.addEventListener('resize', fitTerminal);
+}
 
 export function focusTerminal() {
-  terminal.focus();
+  terminal?.focus();
 }
 
-// ---- Keys: every key event's bytes, queued whole ----------------------------
+// ---- Keys: every key event's bytes, queued whole for the run they belong to --
 
 const encoder = new TextEncoder();
-const keys = { bytes: [], wake: null };
+let current = null; // the run that keys go to
+
 export function sendKeys(data) {
+  if (!current) return;
+  const keys = current.keys;
   keys.bytes.push(...encoder.encode(data));
   if (keys.wake) {
     const wake = keys.wake;
@@ -81,43 +135,76 @@ export function sendKeys(data) {
     wake();
   }
 }
-terminal.onData(sendKeys);
 
-async function readKeys(size) {
+async function readKeys(keys, size) {
   while (keys.bytes.length === 0) await new Promise((resolve) => { keys.wake = resolve; });
   return Uint8Array.from(keys.bytes.splice(0, size));
 }
 
-// ---- Tones: browsers allow sound only after the pupil's first key ----------
+export const drillRunning = () => current !== null && !current.over;
+
+// During a drill every key is the program's: none moves the focus out of
+// the terminal or starts something of the browser (reload, scrolling,
+// printing). Plain characters go on to the terminal's input, where screen
+// readers hear them; the browser's zoom keys keep working.
+function keepKeyInDrill(event) {
+  if (event.type !== 'keydown' || !drillRunning()) return true;
+  const plain = event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
+  const composing = event.isComposing || event.keyCode === 229;
+  const zoom = (event.ctrlKey || event.metaKey) && ['+', '-', '=', '0'].includes(event.key);
+  if (!plain && !composing && !zoom) event.preventDefault();
+  return true;
+}
+
+// Text that arrives with no key event (a tablet's own keyboard, an input
+// method, dictation) reaches the program as the same keys. The emulator's
+// screen-reader mode leaves such text in its input element; a key that
+// the emulator took already is down while its own text arrives.
+let keyDown = false;
+function takeInsertedText(event) {
+  if (event.inputType !== 'insertText' || !event.data || event.isComposing || keyDown) return;
+  sendKeys(event.data);
+}
+
+function watchTerminalInput(input) {
+  input.setAttribute('aria-label', 'Skriv svaret här');
+  input.addEventListener('keydown', (event) => { keyDown = event.keyCode !== 229; }, true);
+  input.addEventListener('keyup', () => { keyDown = false; }, true);
+  input.addEventListener('blur', () => {
+    keyDown = false;
+    // A tap beside the terminal does not take the keys away from the drill.
+    setTimeout(() => {
+      if (drillRunning() && document.hasFocus() && document.activeElement === document.body) terminal.focus();
+    }, 0);
+  });
+  input.addEventListener('input', takeInsertedText);
+}
+
+// ---- Tones: browsers allow sound only after the pupil's first key or tap ---
 
 let audio = null;
 function startAudio() {
+  if (!('AudioContext' in window)) return;
   if (!audio) audio = new AudioContext();
-  if (audio.state === 'suspended') audio.resume();
+  if (audio.state === 'suspended') audio.resume().catch(() => {});
 }
-for (const gesture of ['keydown', 'pointerdown']) document.addEventListener(gesture, startAudio);
+// Seen before anything else on the page can stop them: the emulator keeps
+// Enter and Escape to itself.
+for (const gesture of ['keydown', 'keyup', 'pointerdown', 'pointerup', 'touchend', 'click']) {
+  window.addEventListener(gesture, startAudio, { capture: true, passive: true });
+}
 
-// ---- The screen: the program's bytes, one write per turn of the event loop -
-
-const output = [];
-let flushing = false;
-function put(byte) {
-  if (byte === null || byte === undefined) return;
-  output.push(byte & 0xff);
-  if (flushing) return;
-  flushing = true;
-  queueMicrotask(() => {
-    flushing = false;
-    terminal.write(Uint8Array.from(output.splice(0)));
-  });
+// A context that was just allowed to start needs a moment to run.
+async function tone(frequency, milliseconds) {
+  if (audio && audio.state !== 'running') {
+    await Promise.race([audio.resume().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 50))]);
+  }
+  return playTone(audio, frequency, milliseconds);
 }
 
 // ---- What the drill tells the page --------------------------------------------
 
 const decoder = new TextDecoder();
-function told(kind, bytes) {
-  notify('told', kind, decoder.decode(bytes));
-}
 
 // ---- One run -------------------------------------------------------------------
 
@@ -129,38 +216,89 @@ window.addEventListener('unhandledrejection', (event) => {
   if (isExit(event.reason)) event.preventDefault();
 });
 
+// Ends the run under way without a word on the page: the program hears
+// Ctrl-C, and nothing it does after that is shown.
+export function stopDrill() {
+  if (!current) return;
+  const run = current;
+  current = null;
+  run.abandoned = true;
+  run.keys.bytes.push(0x03);
+  run.keys.wake?.();
+}
+
 // Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn",
-// `failed(text)` hears that the program could not start.
-export function runDrill(args, { printList, failed, focus }) {
+// `failed(text)` hears that the program could not start; with `keypad` the
+// terminal's input asks for no on-screen keyboard.
+export async function runDrill(args, { printList, failed, keypad }) {
+  stopDrill();
+  const run = { args, keys: { bytes: [], wake: null }, over: false, abandoned: false };
+  current = run;
   exposed.status = null;
   exposed.progress = null;
-  keys.bytes.length = 0;
-  if (terminalOpen) terminal.reset();
+  exposed.firstQuestionAt = null;
+  exposed.drillStartedAt = performance.now();
+  try {
+    await loadDrill();
+  } catch {
+    if (current === run) {
+      run.over = true;
+      failed('Övningen gick inte att hämta. Kontrollera nätet och ladda om sidan.');
+    }
+    return;
+  }
+  if (current !== run) return;
+  if (terminalOpen) {
+    terminal.reset();
+  } else {
+    terminal.open($('terminal'));
+    terminalOpen = true;
+    watchTerminalInput(terminal.textarea);
+  }
+  if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
+  else terminal.textarea.removeAttribute('inputmode');
   notify('started', args);
-  // The program's module is fetched and compiled while the emulator draws
-  // itself: what it writes meanwhile waits in the emulator.
-  createMulbo({
+
+  // The program's bytes, one write per turn of the event loop.
+  const output = [];
+  let flushing = false;
+  const put = (byte) => {
+    if (byte === null || byte === undefined || run.abandoned) return;
+    output.push(byte & 0xff);
+    if (flushing) return;
+    flushing = true;
+    queueMicrotask(() => {
+      flushing = false;
+      if (!run.abandoned) terminal.write(Uint8Array.from(output.splice(0)));
+    });
+  };
+  // What it writes before the end is on the screen before the end is told.
+  const ended = (code) => {
+    run.over = true;
+    if (run.abandoned) return;
+    terminal.write(Uint8Array.from(output.splice(0)), () => {
+      exposed.status = code;
+      notify('ended', code);
+    });
+  };
+  startProgram({
     arguments: args,
     thisProgram: '/mulbo/mulbo',
     stdin: () => null,
     stdout: put,
     stderr: put,
-    onExit: (code) => {
-      exposed.status = code;
-      notify('ended', code);
-    },
-    mulboReadKeys: readKeys,
-    mulboKeysWaiting: () => keys.bytes.length,
-    mulboTone: (frequency, milliseconds) => playTone(audio, frequency, milliseconds),
-    mulboPrintList: printList,
-    mulboTell: told,
+    onExit: ended,
+    mulboReadKeys: (size) => readKeys(run.keys, size),
+    mulboKeysWaiting: () => run.keys.bytes.length,
+    mulboTone: (frequency, milliseconds) => (run.abandoned ? Promise.resolve() : tone(frequency, milliseconds)),
+    mulboPrintList: (bytes) => run.abandoned || printList(bytes),
+    mulboTell: (kind, bytes) => run.abandoned || notify('told', kind, decoder.decode(bytes)),
   }).catch((error) => {
-    if (!isExit(error)) failed(`Programmet kunde inte starta: ${error}`);
+    if (isExit(error) || run.abandoned) return;
+    run.over = true;
+    console.error(error);
+    failed('Övningen gick inte att starta. Ladda om sidan och försök igen.');
   });
-  if (!terminalOpen) {
-    terminal.open($('terminal'));
-    terminalOpen = true;
-  }
   fitTerminal();
-  if (focus) terminal.focus();
+  terminal.focus();
 }

@@ -6,8 +6,11 @@
 
 import './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
-import { onDrill, runDrill } from './drill.js';
+import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
 import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
+import { clearField, showLastLineInField, showOfferInField, showTold } from './question-field.js';
+import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
+import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { printList } from './worksheet.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
@@ -22,36 +25,48 @@ function start(args) {
   lastArguments = args;
   $('chooser').hidden = true;
   $('drill').hidden = false;
-  $('after').hidden = true;
-  $('status').textContent = '';
+  document.body.classList.add('drilling');
+  resetEnd();
+  clearField();
   resetProgress();
   showKeypad();
-  history.replaceState(null, '', `${location.pathname}${searchOf(args)}`);
-  runDrill(args, {
-    printList,
-    failed: (text) => { $('status').textContent = text; },
-    focus: !keypadWanted(),
-  });
+  enterDrillEntry(searchOf(args));
+  runDrill(args, { printList, failed: showFailure, keypad: keypadWanted() });
+}
+
+function backToChooser() {
+  stopDrill();
+  document.body.classList.remove('drilling');
+  showChooser();
 }
 
 onDrill('screen', showAnswerKeys);
-onDrill('told', (kind, text) => (kind === 'progress' ? showProgress(text) : readAloud(kind, text)));
+onDrill('screen', showOfferInField);
+onDrill('told', showTold);
+onDrill('told', (kind, text) => {
+  if (kind === 'progress') showProgress(text);
+  else if (kind === 'question' || kind === 'verdict') readAloud(kind, text);
+});
 onDrill('ended', (code) => {
-  $('status').textContent = code === 0 ? 'Övningen är slut.' : `Programmet slutade med status ${code}.`;
-  $('after').hidden = false;
   hideAnswerKeys();
-  $('again').focus();
+  if (code === 0) showLastLineInField();
+  showEnd(code);
 });
 
-$('again').addEventListener('click', () => start(lastArguments));
+$('again').addEventListener('click', () => justEnded() || start(lastArguments));
 $('choose').addEventListener('click', () => {
-  history.replaceState(null, '', location.pathname);
-  showChooser();
+  if (justEnded()) return;
+  leaveDrillEntry();
+  backToChooser();
 });
+onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
 setUpChooser({ start });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
 
-// A link for the class starts the drill it names at once.
+// A link for the class starts the drill it names at once; otherwise the
+// emulator and the program are fetched while the pupil chooses.
 const fromAddress = argumentsOfSearch(location.search);
 if (fromAddress.length > 0) start(fromAddress);
+else if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 1000 });
+else setTimeout(loadDrill, 200);

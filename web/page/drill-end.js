@@ -1,0 +1,78 @@
+// What the page shows when the program has ended, and where the focus goes:
+// not at once to "Kör igen", so that a second Enter or tap right after the
+// last answer does not start a new drill.
+
+import { scrollTerminalTo, screenLines } from './drill.js';
+
+const $ = (id) => document.getElementById(id);
+const SETTLE_MS = 600;
+let endedAt = -Infinity;
+let keyAfterEnd = null;
+
+// The program's first message line after its two lines of banner: a
+// message about a file where there is one.
+function firstMessage(lines) {
+  const aboutFile = lines.findIndex((line) => line.startsWith('mulbo: '));
+  if (aboutFile >= 0) return { row: aboutFile, text: lines[aboutFile] };
+  const row = lines.findIndex((line, index) => index >= 2 && line.trim() !== '');
+  return row >= 0 ? { row, text: lines[row] } : null;
+}
+
+const words = {
+  0: 'Övningen är slut.',
+  130: 'Du avbröt övningen med Ctrl-C.',
+  131: 'Du avbröt övningen med Ctrl-\\.',
+};
+
+export function resetEnd() {
+  $('after').hidden = true;
+  $('problem').hidden = true;
+  $('problem').textContent = '';
+  $('status').textContent = '';
+  if (keyAfterEnd) document.removeEventListener('keydown', keyAfterEnd, true);
+  keyAfterEnd = null;
+}
+
+// The program could not be fetched or started at all.
+export function showFailure(text) {
+  resetEnd();
+  $('problem').textContent = text;
+  $('problem').hidden = false;
+  $('again').hidden = false;
+  $('after').hidden = false;
+  $('again').focus();
+}
+
+export function showEnd(code) {
+  endedAt = performance.now();
+  // A bad command line, or a file that cannot be used: running the same
+  // again would only show the same message.
+  const refused = code === 1 || code === 2;
+  $('again').hidden = refused;
+  $('after').hidden = false;
+  $('status').textContent = words[code] ?? (refused ? '' : `Programmet slutade med status ${code}.`);
+  if (refused) {
+    const message = firstMessage(screenLines());
+    $('problem').textContent = message
+      ? `Det gick inte. Programmet säger: ${message.text.trim()}`
+      : 'Det gick inte att starta övningen.';
+    $('problem').hidden = false;
+    if (message) scrollTerminalTo(Math.max(0, message.row - 3));
+    $('choose').focus();
+    return;
+  }
+  // The first key after the end only brings the focus to "Kör igen".
+  keyAfterEnd = (event) => {
+    if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
+    document.removeEventListener('keydown', keyAfterEnd, true);
+    keyAfterEnd = null;
+    if (document.activeElement?.closest?.('#after')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    $('again').focus();
+  };
+  document.addEventListener('keydown', keyAfterEnd, true);
+}
+
+// A tap that comes right after the end was meant for the keypad.
+export const justEnded = () => performance.now() - endedAt < SETTLE_MS;

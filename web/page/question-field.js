@@ -1,0 +1,52 @@
+// The large field of a drill on a small screen: the question being asked,
+// what the pupil has typed, and the last answer with its verdict, in the
+// program's own words as the drill tells them. The terminal below it keeps
+// the record of the whole drill.
+
+import { cursorLine, screenLines } from './drill.js';
+
+const $ = (id) => document.getElementById(id);
+let asked = '';
+let typed = '';
+
+function showNow(question, answer, long = false) {
+  $('field-question').textContent = question;
+  $('field-answer').textContent = answer;
+  $('field-now').classList.toggle('long', long);
+}
+
+export function clearField() {
+  asked = '';
+  typed = '';
+  $('field-last').textContent = '';
+  showNow('', '');
+}
+
+// `kind` and `text` as the drill tells them.
+export function showTold(kind, text) {
+  if (kind === 'question') {
+    asked = text;
+    typed = '';
+    showNow(asked, '');
+  } else if (kind === 'answer') {
+    typed = text;
+    showNow(asked, typed);
+  } else if (kind === 'verdict') {
+    $('field-last').textContent = `${asked}${typed} ${text}`;
+    showNow('', '');
+  }
+}
+
+// The list's offer, its two lines as one.
+export function showOfferInField() {
+  const { row, text } = cursorLine();
+  if (!/\[nj\] ?$/.test(text)) return;
+  const lines = screenLines();
+  showNow(`${lines[row - 1] ?? ''} ${text}`.trim(), '', true);
+}
+
+// The program's last line: the rate, or the goodbye after Escape.
+export function showLastLineInField() {
+  const last = screenLines().filter((line) => line.trim() !== '').at(-1) ?? '';
+  showNow(last, '', true);
+}
