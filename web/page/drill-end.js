@@ -74,5 +74,6 @@ export function showEnd(code) {
   document.addEventListener('keydown', keyAfterEnd, true);
 }
 
-// A tap that comes right after the end was meant for the keypad.
-export const justEnded = () => performance.now() - endedAt < SETTLE_MS;
+// A tap or click that comes right after the end was meant for the keypad
+// (a click from the keyboard has no count of presses).
+export const justEnded = (click) => click.detail > 0 && performance.now() - endedAt < SETTLE_MS;

@@ -49,13 +49,14 @@ onDrill('told', (kind, text) => {
 });
 onDrill('ended', (code) => {
   hideAnswerKeys();
+  $('keypad').hidden = true;
   if (code === 0) showLastLineInField();
   showEnd(code);
 });
 
-$('again').addEventListener('click', () => justEnded() || start(lastArguments));
-$('choose').addEventListener('click', () => {
-  if (justEnded()) return;
+$('again').addEventListener('click', (click) => justEnded(click) || start(lastArguments));
+$('choose').addEventListener('click', (click) => {
+  if (justEnded(click)) return;
   leaveDrillEntry();
   backToChooser();
 });
@@ -67,6 +68,11 @@ keepSiteOffline();
 // A link for the class starts the drill it names at once; otherwise the
 // emulator and the program are fetched while the pupil chooses.
 const fromAddress = argumentsOfSearch(location.search);
-if (fromAddress.length > 0) start(fromAddress);
-else if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 1000 });
-else setTimeout(loadDrill, 200);
+if (fromAddress.length > 0) {
+  start(fromAddress);
+} else {
+  window.addEventListener('load', () => {
+    if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 500 });
+    else setTimeout(loadDrill, 100);
+  }, { once: true });
+}

@@ -75,10 +75,8 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     assert.ok(lines.includes("Ogiltig omkopplare: 'q'"), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('  -d ')));
     assert.equal(await page.$eval('#after', (element) => element.hidden), false);
-    // "Kör igen" runs the same command line in a fresh program.
-    await click(page, '#again');
-    assert.equal(await waitForEnd(page), 1);
-    assert.equal((await screenLines(page)).filter((line) => line === "Ogiltig omkopplare: 'q'").length, 1);
+    // Running the same command line again would only repeat the message.
+    assert.equal(await page.$eval('#again', (element) => element.hidden), true);
     await click(page, '#choose');
     assert.equal(await page.$eval('#chooser', (element) => element.hidden), false);
     await page.close();
