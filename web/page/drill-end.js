@@ -44,10 +44,10 @@ export function showFailure(text) {
 }
 
 export function showEnd(code) {
-  endedAt = performance.now();
   // A bad command line, or a file that cannot be used: running the same
   // again would only show the same message.
   const refused = code === 1 || code === 2;
+  endedAt = refused ? -Infinity : performance.now();
   $('again').hidden = refused;
   $('after').hidden = false;
   $('status').textContent = words[code] ?? (refused ? '' : `Programmet slutade med status ${code}.`);

@@ -43,6 +43,8 @@ export function loadDrill() {
     .then(([emulator, program]) => {
       createProgram = program.default;
       makeTerminal(emulator.Terminal);
+      openTerminal();
+      exposed.drillLoaded = true;
     });
   return loading;
 }
@@ -76,6 +78,27 @@ function makeTerminal(Terminal) {
   terminal.attachCustomKeyEventHandler(keepKeyInDrill);
 }
 
+// Opened while the chooser shows, out of sight but laid out, so that the
+// emulator has measured its letters when the drill starts; the drill moves
+// it to its place.
+function openTerminal() {
+  const aside = document.createElement('div');
+  aside.className = 'terminal-aside';
+  document.body.append(aside);
+  aside.append($('terminal'));
+  terminal.open($('terminal'));
+  terminalOpen = true;
+  watchTerminalInput(terminal.textarea);
+}
+
+function placeTerminal() {
+  const element = $('terminal');
+  if (element.parentElement === $('terminal-frame')) return;
+  const aside = element.parentElement;
+  $('terminal-frame').append(element);
+  aside.remove();
+}
+
 // The line the cursor is on, as the screen shows it.
 export function cursorLine() {
   if (!terminal) return { row: 0, column: 0, text: '' };
@@ -101,7 +124,7 @@ export function scrollTerminalTo(row) {
 
 // The 80 columns kept whole: a narrow space shows them smaller.
 function fitTerminal() {
-  if (!terminalOpen) return;
+  if (!terminalOpen || $('terminal').parentElement !== $('terminal-frame')) return;
   const element = $('terminal');
   const frame = $('terminal-frame');
   element.style.transform = '';
@@ -248,13 +271,8 @@ export async function runDrill(args, { printList, failed, keypad }) {
     return;
   }
   if (current !== run) return;
-  if (terminalOpen) {
-    terminal.reset();
-  } else {
-    terminal.open($('terminal'));
-    terminalOpen = true;
-    watchTerminalInput(terminal.textarea);
-  }
+  placeTerminal();
+  terminal.reset();
   if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
   else terminal.textarea.removeAttribute('inputmode');
   notify('started', args);

@@ -8,7 +8,7 @@ import './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
 import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
-import { clearField, showLastLineInField, showOfferInField, showTold } from './question-field.js';
+import { clearField, hideField, showLastLineInField, showOfferInField, showTold } from './question-field.js';
 import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { printList } from './worksheet.js';
@@ -51,6 +51,7 @@ onDrill('ended', (code) => {
   hideAnswerKeys();
   $('keypad').hidden = true;
   if (code === 0) showLastLineInField();
+  else if (code === 1 || code === 2) hideField();
   showEnd(code);
 });
 

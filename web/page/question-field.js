@@ -13,13 +13,20 @@ function showNow(question, answer, long = false) {
   $('field-question').textContent = question;
   $('field-answer').textContent = answer;
   $('field-now').classList.toggle('long', long);
+  $('field-now').classList.toggle('asking', question !== '' && !long);
 }
 
 export function clearField() {
   asked = '';
   typed = '';
+  $('field').hidden = false;
   $('field-last').textContent = '';
   showNow('', '');
+}
+
+// Where nothing was asked (a bad command line) there is nothing to show.
+export function hideField() {
+  $('field').hidden = true;
 }
 
 // `kind` and `text` as the drill tells them.

@@ -325,7 +325,8 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
 
   test('the chooser does not wait for the emulator or the program, which are fetched while it shows', async () => {
     const page = await open('', touch(360, 740));
-    await page.waitForFunction(() => performance.getEntriesByType('resource').some((entry) => entry.name.endsWith('/mulbo.js')));
+    await page.waitForFunction(() => ['/mulbo.js', '/xterm/xterm.mjs'].every((name) =>
+      performance.getEntriesByType('resource').some((entry) => entry.name.endsWith(name))));
     const timing = await page.evaluate(() => {
       const loaded = performance.getEntriesByType('navigation')[0].loadEventStart;
       const started = (name) => performance.getEntriesByType('resource').find((entry) => entry.name.endsWith(name))?.startTime;
