@@ -128,6 +128,45 @@ TEST_F(Terminal, CtrlSIsARefusedKeyAndFlowControlComesBack) {
     EXPECT_TRUE(same_settings(before, session.settings()));
 }
 
+// A signal that the program's caller ignores stays ignored: nohup ignores
+// the hangup, a script's background job Ctrl-C and the quit key.
+TEST(IgnoredSignals, StayIgnoredByTheDrill) {
+    struct ignored {
+        int signal_number;
+        std::string key;  // typed on the terminal; otherwise the signal is sent
+        bool own_group;   // a job of its own, which Ctrl-Z could stop
+    };
+    for (const ignored& each :
+         {ignored{SIGHUP, "", false}, ignored{SIGTERM, "", false}, ignored{SIGINT, "\x03", false},
+          ignored{SIGQUIT, "\x1c", false}, ignored{SIGTSTP, "\x1a", true}}) {
+        terminal_session session;
+        session.ignored_signals = {each.signal_number};
+        session.start({"-a"}, {}, each.own_group);
+        asked_question asked;
+        ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+        ASSERT_TRUE(next_question(session, asked));
+        if (each.key.empty())
+            kill(session.pid, each.signal_number);
+        else
+            session.send(each.key);
+        session.send(std::to_string(asked.answer) + "\r");
+        EXPECT_TRUE(session.wait_for(" R\xc3\xa4tt!")) << each.signal_number;
+        session.send("\x1b");
+        EXPECT_EQ(session.finish(), 0) << each.signal_number;
+        EXPECT_TRUE(same_settings(session.initial, session.settings())) << each.signal_number;
+    }
+}
+
+// A signal that comes the moment the terminal is in key mode, before the
+// program has noted it, still finds the terminal given back.
+TEST(TerminalSignals, ASignalAsKeyModeBeginsGivesTheTerminalBack) {
+    terminal_session session;
+    session.start({"-a"},
+                  with_fault_shim({"MULBO_SHIM_SIGNAL_IN_KEY_MODE=" + std::to_string(SIGTERM)}));
+    EXPECT_EQ(session.finish(), 128 + SIGTERM);
+    EXPECT_TRUE(same_settings(session.initial, session.settings()));
+}
+
 // The screen is written once for each key the pupil types: the echo, or
 // the verdict with the next question.
 TEST(TerminalWrites, OneWriteForEachKeyOfAnAnswer) {
