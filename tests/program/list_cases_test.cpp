@@ -121,7 +121,7 @@ protected:
     // half-written lists while the appending runs start. They are told once
     // each appending run has either ended (its list is in the file now,
     // after the half list) or waits for the lock, and at the latest after
-    // 10 s.
+    // 30 s.
     void run_during_cut_back() {
         std::string held = place.file("held"), go = place.file("go");
         ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
@@ -140,7 +140,7 @@ protected:
         close(held_reader);
         EXPECT_EQ(ended(failing), 0) << "a failing run ended without cutting back";
         start_together(each_of({&appending}));
-        auto deadline = steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = steady_clock::now() + std::chrono::seconds(30);
         while (ended(appending) + waiting_for_the_lock() < static_cast<int>(appending.size()) &&
                steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(10));

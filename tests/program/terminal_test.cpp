@@ -129,31 +129,23 @@ TEST_F(Terminal, CtrlSIsARefusedKeyAndFlowControlComesBack) {
 }
 
 // A signal that the program's caller ignores stays ignored: nohup ignores
-// the hangup, a script's background job Ctrl-C and the quit key.
+// the hangup, a script's background job the interrupt and quit signals.
 TEST(IgnoredSignals, StayIgnoredByTheDrill) {
-    struct ignored {
-        int signal_number;
-        std::string key;  // typed on the terminal; otherwise the signal is sent
-        bool own_group;   // a job of its own, which Ctrl-Z could stop
-    };
-    for (const ignored& each :
-         {ignored{SIGHUP, "", false}, ignored{SIGTERM, "", false}, ignored{SIGINT, "\x03", false},
-          ignored{SIGQUIT, "\x1c", false}, ignored{SIGTSTP, "\x1a", true}}) {
+    // A job of its own, which SIGTSTP could stop, for SIGTSTP. The signals
+    // are sent, not typed: a typed one would flush the keys typed after it.
+    for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGTSTP}) {
         terminal_session session;
-        session.ignored_signals = {each.signal_number};
-        session.start({"-a"}, {}, each.own_group);
+        session.ignored_signals = {signal_number};
+        session.start({"-a"}, {}, signal_number == SIGTSTP);
         asked_question asked;
         ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
         ASSERT_TRUE(next_question(session, asked));
-        if (each.key.empty())
-            kill(session.pid, each.signal_number);
-        else
-            session.send(each.key);
+        kill(session.pid, signal_number);
         session.send(std::to_string(asked.answer) + "\r");
-        EXPECT_TRUE(session.wait_for(" R\xc3\xa4tt!")) << each.signal_number;
+        EXPECT_TRUE(session.wait_for(" R\xc3\xa4tt!")) << signal_number;
         session.send("\x1b");
-        EXPECT_EQ(session.finish(), 0) << each.signal_number;
-        EXPECT_TRUE(same_settings(session.initial, session.settings())) << each.signal_number;
+        EXPECT_EQ(session.finish(), 0) << signal_number;
+        EXPECT_TRUE(same_settings(session.initial, session.settings())) << signal_number;
     }
 }
 
