@@ -13,7 +13,9 @@ import { nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitF
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
-const jsQR = createRequire(import.meta.url)('jsqr');
+const require = createRequire(import.meta.url);
+const jsQR = require('jsqr');
+const axePath = require.resolve('axe-core/axe.min.js');
 
 const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const TABLET = { width: 768, height: 1024, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
@@ -49,7 +51,10 @@ describe('the chooser', { skip: skip ?? false }, () => {
   const shown = (page, selector) => page.$eval(selector, (element) => element.checkVisibility());
   const disabled = (page, selector) => page.$eval(selector, (element) => element.disabled);
   const focused = (page) => page.evaluate(() => document.activeElement?.id ?? null);
-  const openTeacher = (page) => page.$eval('#teacher', (element) => { element.open = true; });
+  const openTeacher = (page) => page.evaluate(() => {
+    const teacher = document.getElementById('teacher');
+    if (teacher) teacher.open = true;
+  });
 
   test('nothing is chosen at first: Starta waits, with its hint, in sight on a Chromebook and a tablet', async () => {
     for (const viewport of [CHROMEBOOK, TABLET]) {
@@ -233,6 +238,8 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await nextQuestion(page);
     await page.keyboard.press('Escape');
     assert.equal(await waitForEnd(page), 0);
+    // The terminal's input is named in Swedish for screen readers.
+    assert.equal(await page.$eval('#terminal textarea', (element) => element.getAttribute('aria-label')), 'Ditt svar');
     await page.click('#choose');
     assert.equal(await text(page, '[id="count-m"]'), '1');
     assert.equal(await text(page, '[id="count-d"]'), '1');
@@ -287,15 +294,19 @@ describe('the chooser', { skip: skip ?? false }, () => {
     for (const width of [320, 360, 412]) {
       const page = await open('', { viewport: { ...PHONE, width } });
       await openTeacher(page);
+      const widest = async () => {
+        const sizes = await page.evaluate(() => ({
+          page: document.documentElement.scrollWidth,
+          body: document.body.scrollWidth,
+        }));
+        assert.ok(sizes.page <= width && sizes.body <= width, `at ${width} px: ${JSON.stringify(sizes)}`);
+      };
+      await widest();
+      // With a long table chosen and the link and its code shown too.
       await page.tap('[id="more-s3"]');
       await page.tap('#share');
       await page.waitForSelector('#shared-code svg');
-      const sizes = await page.evaluate(() => ({
-        page: document.documentElement.scrollWidth,
-        body: document.body.scrollWidth,
-        screen: window.innerWidth,
-      }));
-      assert.ok(sizes.page <= width && sizes.body <= width, `at ${width} px: ${JSON.stringify(sizes)}`);
+      await widest();
       // Each row's −, count and + on one line, in the same place in every row.
       const rows = await page.$$eval('#tables .table', (all) => all.map((row) => {
         const place = (selector) => row.querySelector(selector).getBoundingClientRect();
@@ -329,13 +340,32 @@ describe('the chooser', { skip: skip ?? false }, () => {
     };
     for (const viewport of [PHONE, CHROMEBOOK]) {
       const page = await open('', { viewport, beforeLoad: late });
-      await page.waitForFunction(() => document.getElementById('command').value === 'mulbo');
+      await page.waitForFunction(() => /^mulbo/.test(document.getElementById('command').value)
+        && document.querySelectorAll('#tables .table').length === 8);
       // Two frames for the last shift to be reported.
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const shifted = await page.evaluate(() => window.shifted);
       assert.ok(shifted <= 0.02, `layout shift ${shifted} at ${viewport.width} px`);
       await page.close();
     }
+  });
+
+  test('an accessibility check finds nothing to mend in the chooser unfolded, with the code shown', async () => {
+    const page = await open('', { beforeLoad: (opened) => opened.setBypassCSP(true) });  // for the checker only
+    await openTeacher(page);
+    await page.click('[id="more-a"]');
+    await page.click('#share');
+    await page.waitForSelector('#shared-code svg');
+    await page.click('input[name="list"][value="file"]');
+    await page.click('#list-name', { clickCount: 3 });
+    await page.keyboard.type('en lista');  // refused: the field is marked
+    await page.addScriptTag({ path: axePath });
+    const violations = await page.evaluate(async () => {
+      const results = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
+      return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
+    });
+    assert.deepEqual(violations, []);
+    await page.close();
   });
 
   // A worksheet made by a drill of "-s" with one question missed.
@@ -359,13 +389,14 @@ describe('the chooser', { skip: skip ?? false }, () => {
   }
 
   // The PDF of what the page prints: its text by page, its page size, and
-  // the size of the list's letters read back from their boxes.
+  // the size of the list's letters read back from their boxes; a picture of
+  // its first page named `name`, where pictures are asked for.
   async function printed(page, name) {
     const work = mkdtempSync(join(tmpdir(), 'mulbo-print-'));
     try {
       const pdf = join(work, 'print.pdf');
       writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
-      if (screenshots) execFileSync('pdftoppm', ['-png', '-r', '50', '-f', '1', '-singlefile', pdf, join(screenshots, name)]);
+      if (screenshots && name) execFileSync('pdftoppm', ['-png', '-r', '50', '-f', '1', '-singlefile', pdf, join(screenshots, name)]);
       const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
       const pages = Number(info.match(/Pages: +(\d+)/)[1]);
       const texts = [];
@@ -385,7 +416,7 @@ describe('the chooser', { skip: skip ?? false }, () => {
 
   test('the worksheet: the list at 12 pt on A4 landscape, with a line for the name', async () => {
     const { page, asked } = await worksheet(false);
-    const { info, texts, points } = await printed(page, 'web-worksheet');
+    const { info, texts, points } = await printed(page, null);  // the classroom suite pictures this one
     assert.match(info, /Page size: +84[12]\.\d+ x 59[45]\.\d+ pts \(A4\)/);
     assert.equal(texts.length, 1);
     const words = texts[0].replace(/\s+/g, ' ');
@@ -412,7 +443,7 @@ describe('the chooser', { skip: skip ?? false }, () => {
 
   test('printing the chooser gives a note, not a blank page', async () => {
     const page = await open();
-    const { texts } = await printed(page, 'web-print-note');
+    const { texts } = await printed(page, null);
     assert.equal(texts.length, 1);
     assert.match(texts[0].replace(/\s+/g, ' '), /Här finns inget att skriva ut\./);
     await page.close();
