@@ -140,7 +140,7 @@ export function setUpChooser({ start, changed: onChange }) {
 // The chooser as `args` would set it: the tables, words and list they
 // name, or, when they are more than the chooser can show, the typed field.
 function showArguments(args) {
-  if (args.join(' ') === chosenArguments().join(' ')) return;
+  if (args.length === 0 || args.join(' ') === chosenArguments().join(' ')) return;
   const shown = { counts: {}, words: false, list: { to: 'printer', name: choice.list.name } };
   for (const arg of args) {
     if (TABLES.some((table) => table.switch === arg)) shown.counts[arg] = (shown.counts[arg] ?? 0) + 1;
