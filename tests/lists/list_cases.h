@@ -32,6 +32,15 @@ inline std::vector<list_case> read_list_cases(const std::string& path) {
     return cases;
 }
 
+// The keys of a drill through a pipe: a wrong answer in each of `misses`
+// passes, then Escape and `reply` to the offer. The list is about 80 bytes
+// a question.
+inline std::string many_misses_then(int misses, const std::string& reply) {
+    std::string keys;
+    for (int i = 0; i < misses; i++) keys += "99999\n";
+    return keys + "\x1b" + reply;
+}
+
 // The header every list starts with, as the file holds it (UTF-8).
 inline const std::string list_header = "\n\nM_u_l_b_o  -  Att \xc3\xb6va mer p\xc3\xa5:\n\n";
 

@@ -26,13 +26,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Wrong answers in many passes make a long list: about 80 bytes a question.
-std::string many_misses_then(int misses, const std::string& reply) {
-    std::string keys;
-    for (int i = 0; i < misses; i++) keys += "99999\n";
-    return keys + "\x1b" + reply;
-}
-
 const std::string cannot_be_written = "' kunde inte skrivas.";
 
 struct list_run {

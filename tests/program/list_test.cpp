@@ -87,13 +87,6 @@ testing::AssertionResult whole_lists(const std::string& lists, size_t expected_l
     return testing::AssertionFailure() << torn;
 }
 
-// Wrong answers in many passes make a long list: about 80 bytes a question.
-std::string many_misses_then(int misses, const std::string& reply) {
-    std::string keys;
-    for (int i = 0; i < misses; i++) keys += "99999\n";
-    return keys + "\x1b" + reply;
-}
-
 TEST(PracticeList, ThatCannotBeAppendedWholeLeavesTheFileAsItWas) {
     temporary_directory place;
     std::string list_file = place.file("big.txt");
