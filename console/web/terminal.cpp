@@ -23,7 +23,7 @@ EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
 
 // The words as UTF-8, converted where every byte leaving the program is.
 void tell_page(const char* kind, const char* text, size_t length) {
-    char converted[256];
+    char converted[512];
     output_channel words(converted, sizeof converted);
     words.buffered = true;
     emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
@@ -39,6 +39,9 @@ void tell_answer(const char* typed, int length) {
     tell_page("answer", typed, length > 0 ? static_cast<size_t>(length) : 0);
 }
 void tell_verdict(const char* text) { tell_page("verdict", text); }
+void tell_offer(const char* text) { tell_page("offer", text); }
+void tell_rate(const char* text) { tell_page("rate", text); }
+void tell_closing(const char* text) { tell_page("closing", text); }
 
 void tell_progress(int in_play, int in_bank) {
     char counts[32];

@@ -74,6 +74,8 @@ export function showEnd(code) {
   document.addEventListener('keydown', keyAfterEnd, true);
 }
 
-// A tap or click that comes right after the end was meant for the keypad
-// (a click from the keyboard has no count of presses).
-export const justEnded = (click) => click.detail > 0 && performance.now() - endedAt < SETTLE_MS;
+// A tap that comes right after the end was meant for the keypad.
+let lastPointer = '';
+document.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
+export const justEnded = (click) =>
+  click.detail > 0 && lastPointer === 'touch' && performance.now() - endedAt < SETTLE_MS;

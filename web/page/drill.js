@@ -190,7 +190,7 @@ function takeInsertedText(event) {
 }
 
 function watchTerminalInput(input) {
-  input.setAttribute('aria-label', 'Skriv svaret här');
+  input.setAttribute('aria-label', 'Ditt svar');
   input.addEventListener('keydown', (event) => { keyDown = event.keyCode !== 229; }, true);
   input.addEventListener('keyup', () => { keyDown = false; }, true);
   input.addEventListener('blur', () => {

@@ -8,14 +8,14 @@ import './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
 import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
-import { clearField, hideField, showLastLineInField, showOfferInField, showTold } from './question-field.js';
+import { clearField, hideField, showTold } from './question-field.js';
 import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { printList } from './worksheet.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
-import { chosenArguments, setUpChooser, showChooser, showNotice } from './chooser.js';
-import { shareLink } from './sharing.js';
+import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
+import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,27 +31,26 @@ function start(args) {
   resetProgress();
   showKeypad();
   enterDrillEntry(searchOf(args));
-  runDrill(args, { printList, failed: showFailure, keypad: keypadWanted() });
+  runDrill(args, {
+    printList: (bytes) => printList(bytes, { withoutAnswers: withoutAnswers() }),
+    failed: showFailure,
+    keypad: keypadWanted(),
+  });
 }
 
 function backToChooser() {
   stopDrill();
   document.body.classList.remove('drilling');
-  showChooser();
+  showChooser(lastArguments);
 }
 
 onDrill('screen', showAnswerKeys);
-onDrill('screen', showOfferInField);
 onDrill('told', showTold);
-onDrill('told', (kind, text) => {
-  if (kind === 'progress') showProgress(text);
-  else if (kind === 'question' || kind === 'verdict') readAloud(kind, text);
-});
+onDrill('told', (kind, text) => (kind === 'progress' ? showProgress(text) : readAloud(kind, text)));
 onDrill('ended', (code) => {
   hideAnswerKeys();
   $('keypad').hidden = true;
-  if (code === 0) showLastLineInField();
-  else if (code === 1 || code === 2) hideField();
+  if (code === 1 || code === 2) hideField();
   showEnd(code);
 });
 
@@ -62,7 +61,7 @@ $('choose').addEventListener('click', (click) => {
   backToChooser();
 });
 onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
-setUpChooser({ start });
+setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
 

@@ -3,8 +3,6 @@
 // program's own words as the drill tells them. The terminal below it keeps
 // the record of the whole drill.
 
-import { cursorLine, screenLines } from './drill.js';
-
 const $ = (id) => document.getElementById(id);
 let asked = '';
 let typed = '';
@@ -41,19 +39,8 @@ export function showTold(kind, text) {
   } else if (kind === 'verdict') {
     $('field-last').textContent = `${asked}${typed} ${text}`;
     showNow('', '');
+  } else if (kind === 'offer' || kind === 'rate' || kind === 'closing') {
+    // The list's offer (its two lines as one), the rate, the goodbye.
+    showNow(text.replace(/\n/g, ' ').trim(), '', true);
   }
-}
-
-// The list's offer, its two lines as one.
-export function showOfferInField() {
-  const { row, text } = cursorLine();
-  if (!/\[nj\] ?$/.test(text)) return;
-  const lines = screenLines();
-  showNow(`${lines[row - 1] ?? ''} ${text}`.trim(), '', true);
-}
-
-// The program's last line: the rate, or the goodbye after Escape.
-export function showLastLineInField() {
-  const last = screenLines().filter((line) => line.trim() !== '').at(-1) ?? '';
-  showNow(last, '', true);
 }

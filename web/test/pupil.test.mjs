@@ -115,7 +115,8 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
       const page = await open('', touch(width, 740));
       const chooserWidth = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(chooserWidth <= width, `chooser ${chooserWidth} px wide on ${width}`);
-      await page.click('#start');
+      await page.tap('[id="more-a"]');
+      await page.tap('#start');
       await nextQuestion(page);
       const drillWidth = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(drillWidth <= width, `drill ${drillWidth} px wide on ${width}`);
@@ -310,6 +311,7 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
     assert.equal(await page.$eval('#drill', (element) => element.hidden), true);
 
     // From the chooser, and Back after the drill has ended.
+    await page.click('[id="more-a"]');
     await page.click('#start');
     const asked = await nextQuestion(page);
     await page.keyboard.press('Escape');
@@ -333,7 +335,8 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
       return { loaded, emulator: started('/xterm/xterm.mjs'), program: started('/mulbo.js') };
     });
     for (const name of ['emulator', 'program']) assert.ok(timing[name] >= timing.loaded, JSON.stringify(timing));
-    await page.click('#start');
+    await page.tap('[id="more-a"]');
+    await page.tap('#start');
     await nextQuestion(page);
     await page.close();
   });
