@@ -66,6 +66,7 @@ try {
     const page = await browser.newPage();
     await page.goto(`${server.origin}/index.html`);
     await page.waitForFunction(() => window.mulboTest.drillLoaded === true, { polling: 5 });
+    await page.click('[id="more-a"]');
     const clicked = await page.evaluate(() => {
       const at = performance.now();
       document.getElementById('start').click();

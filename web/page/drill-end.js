@@ -66,7 +66,7 @@ export function showEnd(code) {
     if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
     document.removeEventListener('keydown', keyAfterEnd, true);
     keyAfterEnd = null;
-    if (document.activeElement?.closest?.('#after')) return;
+    if ($('drill').hidden || $('after').hidden || document.activeElement?.closest?.('#after')) return;
     event.preventDefault();
     event.stopPropagation();
     $('again').focus();

@@ -24,7 +24,8 @@ const notify = (event, ...values) => listeners[event].forEach((listener) => list
 
 let terminal = null;
 let createProgram = null;
-let loading = null;
+let programLoading = null;
+let terminalLoading = null;
 
 function styleSheet(href) {
   return new Promise((resolve) => {
@@ -37,16 +38,20 @@ function styleSheet(href) {
   });
 }
 
+// The program's module, and the emulator opened out of sight.
+const loadProgram = () => (programLoading ??= import('./mulbo.js').then((program) => {
+  createProgram = program.default;
+}));
+const loadTerminal = () => (terminalLoading ??= Promise.all([
+  import('./xterm/xterm.mjs'), styleSheet('xterm/xterm.css'),
+]).then(([emulator]) => {
+  makeTerminal(emulator.Terminal);
+  openTerminal();
+}));
+
 // Starts fetching everything a drill needs; resolves once it is here.
 export function loadDrill() {
-  loading ??= Promise.all([import('./xterm/xterm.mjs'), import('./mulbo.js'), styleSheet('xterm/xterm.css')])
-    .then(([emulator, program]) => {
-      createProgram = program.default;
-      makeTerminal(emulator.Terminal);
-      openTerminal();
-      exposed.drillLoaded = true;
-    });
-  return loading;
+  return Promise.all([loadProgram(), loadTerminal()]).then(() => { exposed.drillLoaded = true; });
 }
 
 // The one place where an instance of the program is made.
@@ -82,10 +87,12 @@ function makeTerminal(Terminal) {
 // emulator has measured its letters when the drill starts; the drill moves
 // it to its place.
 function openTerminal() {
-  const aside = document.createElement('div');
-  aside.className = 'terminal-aside';
-  document.body.append(aside);
-  aside.append($('terminal'));
+  if ($('drill').hidden) {
+    const aside = document.createElement('div');
+    aside.className = 'terminal-aside';
+    document.body.append(aside);
+    aside.append($('terminal'));
+  }
   terminal.open($('terminal'));
   terminalOpen = true;
   watchTerminalInput(terminal.textarea);
@@ -172,7 +179,7 @@ export const drillRunning = () => current !== null && !current.over;
 // readers hear them; the browser's zoom keys keep working.
 function keepKeyInDrill(event) {
   if (event.type !== 'keydown' || !drillRunning()) return true;
-  const plain = event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
+  const plain = (event.key ?? '').length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey;
   const composing = event.isComposing || event.keyCode === 229;
   const zoom = (event.ctrlKey || event.metaKey) && ['+', '-', '=', '0'].includes(event.key);
   if (!plain && !composing && !zoom) event.preventDefault();
@@ -261,44 +268,48 @@ export async function runDrill(args, { printList, failed, keypad }) {
   exposed.progress = null;
   exposed.firstQuestionAt = null;
   exposed.drillStartedAt = performance.now();
+  const cannotFetch = () => {
+    if (current !== run) return;
+    run.over = true;
+    failed('Övningen gick inte att hämta. Kontrollera nätet och ladda om sidan.');
+  };
+  // The program starts as soon as it is here; what it writes meanwhile
+  // waits for the emulator.
+  const terminalReady = loadTerminal();
   try {
-    await loadDrill();
+    await loadProgram();
   } catch {
-    if (current === run) {
-      run.over = true;
-      failed('Övningen gick inte att hämta. Kontrollera nätet och ladda om sidan.');
-    }
+    cannotFetch();
     return;
   }
   if (current !== run) return;
-  placeTerminal();
-  terminal.reset();
-  if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
-  else terminal.textarea.removeAttribute('inputmode');
-  notify('started', args);
 
-  // The program's bytes, one write per turn of the event loop.
+  // The program's bytes, one write per turn of the event loop once the
+  // emulator is in its place.
   const output = [];
+  let shown = false;
   let flushing = false;
   const put = (byte) => {
     if (byte === null || byte === undefined || run.abandoned) return;
     output.push(byte & 0xff);
-    if (flushing) return;
+    if (flushing || !shown) return;
     flushing = true;
     queueMicrotask(() => {
       flushing = false;
       if (!run.abandoned) terminal.write(Uint8Array.from(output.splice(0)));
     });
   };
-  // What it writes before the end is on the screen before the end is told.
   const ended = (code) => {
     run.over = true;
-    if (run.abandoned) return;
-    terminal.write(Uint8Array.from(output.splice(0)), () => {
-      exposed.status = code;
-      notify('ended', code);
-    });
+    terminalReady.then(() => {
+      if (run.abandoned) return;
+      terminal.write(Uint8Array.from(output.splice(0)), () => {
+        exposed.status = code;
+        notify('ended', code);
+      });
+    }, () => {});
   };
+  notify('started', args);
   startProgram({
     arguments: args,
     thisProgram: '/mulbo/mulbo',
@@ -317,6 +328,19 @@ export async function runDrill(args, { printList, failed, keypad }) {
     console.error(error);
     failed('Övningen gick inte att starta. Ladda om sidan och försök igen.');
   });
+  try {
+    await terminalReady;
+  } catch {
+    cannotFetch();
+    return;
+  }
+  if (run.abandoned) return;
+  placeTerminal();
+  terminal.reset();
+  if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
+  else terminal.textarea.removeAttribute('inputmode');
+  shown = true;
+  if (output.length > 0 && !run.over) terminal.write(Uint8Array.from(output.splice(0)));
   fitTerminal();
   terminal.focus();
 }

@@ -20,6 +20,11 @@ import { keepSiteOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
 
+// A link for the class starts the drill it names at once: its code is
+// fetched before anything else is set up.
+const fromAddress = argumentsOfSearch(location.search);
+if (fromAddress.length > 0) loadDrill();
+
 let lastArguments = [];
 function start(args) {
   lastArguments = args;
@@ -40,6 +45,7 @@ function start(args) {
 
 function backToChooser() {
   stopDrill();
+  resetEnd();
   document.body.classList.remove('drilling');
   showChooser(lastArguments);
 }
@@ -65,9 +71,8 @@ setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
 
-// A link for the class starts the drill it names at once; otherwise the
-// emulator and the program are fetched while the pupil chooses.
-const fromAddress = argumentsOfSearch(location.search);
+// Otherwise the emulator and the program are fetched while the pupil
+// chooses.
 if (fromAddress.length > 0) {
   start(fromAddress);
 } else {
