@@ -96,8 +96,8 @@ whole_lists() {
         { torn("unexpected") }
         END {
             if (bad) exit 1
-            if (state != 4) { print "the last list is not whole"; exit 1 }
             if (lists != expected) { printf "%d lists, not %d\n", lists, expected; exit 1 }
+            if (state != 4) { print "the last list is not whole"; exit 1 }
         }' "$1"
 }
 
