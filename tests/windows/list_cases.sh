@@ -18,7 +18,8 @@ work=$(mktemp -d)
 mounted=""
 letter=""
 cleanup() {
-    [ -n "$mounted" ] && umount "$mounted"
+    # A run that a timeout cut short may still hold its file open.
+    [ -n "$mounted" ] && { umount "$mounted" 2>/dev/null || umount -l "$mounted"; }
     [ -n "$letter" ] && rm -f "$WINEPREFIX/dosdevices/$letter"
     rm -rf "$work"
 }
