@@ -102,6 +102,11 @@ void run_drill() {
     int32_t ticks = static_cast<int32_t>(clock_ticks() - start);
     // With no tick between the two readings there is no pace to show.
     double rate = ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
-    print_out("\n\nBra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    char rate_line[80];
+    snprintf(rate_line, sizeof rate_line,
+             "Bra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    put_text(SCREEN_OUTPUT, "\n\n");
+    put_text(SCREEN_OUTPUT, rate_line);
+    tell_rate(rate_line);
     end_program(0);
 }

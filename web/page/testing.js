@@ -1,0 +1,17 @@
+// What the tests and the benchmark read, and nothing more: the screen's
+// lines, how the program ended, what it printed, the progress shown, and
+// when the first question showed, the last key came and the last output was
+// on screen (ms since navigation began).
+export const exposed = {
+  status: null,
+  printed: null,
+  progress: null,
+  lines: () => [],
+  cursor: () => ({ row: 0, column: 0, text: '' }),
+  firstQuestionAt: null,
+  lastKeyAt: null,
+  lastShownAt: null,
+};
+window.mulboTest = exposed;
+
+document.addEventListener('keydown', () => { exposed.lastKeyAt = performance.now(); }, true);
