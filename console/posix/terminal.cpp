@@ -142,3 +142,4 @@ void hold_window_open() {}
 void tell_question(const char* /*text*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}
+void tell_records(const char* /*text*/, size_t /*length*/) {}
