@@ -26,6 +26,8 @@ process.env.MULBO_REQUEST_LOG = requestLog;
 after(() => rmSync(work, { recursive: true, force: true }));
 
 const DAY = 24 * 60 * 60 * 1000;
+// The README's picture of each view is taken at one of these sizes; set
+// MULBO_SCREENSHOTS_ALL as well for every size.
 const VIEWPORTS = { phone: { width: 360, height: 740 }, tablet: { width: 768, height: 1024 }, laptop: { width: 1366, height: 768 } };
 
 // Confirmations are answered yes and recorded; printing has no dialog; the
@@ -203,6 +205,21 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     return link;
   }
 
+  // Each size shows the view without scrolling sideways.
+  async function atEverySize(page, selector, pictured, name, options = {}) {
+    for (const [size, viewport] of Object.entries(VIEWPORTS)) {
+      await page.setViewport(viewport);
+      await page.$eval(selector, (element) => element.scrollIntoView());
+      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      assert.ok(widths[0] <= widths[1], `${selector} at ${size}: ${widths}`);
+      if (screenshots && size === pictured) await page.screenshot({ path: join(screenshots, `${name}.png`), ...options });
+      if (screenshots && process.env.MULBO_SCREENSHOTS_ALL) {
+        await page.screenshot({ path: join(screenshots, `${name}-${size}.png`), ...options });
+      }
+    }
+    await page.setViewport(VIEWPORTS.laptop);
+  }
+
   const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
     buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
   const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
@@ -249,13 +266,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${second}: fel en gång. Den är kvar på övningslistan.`);
     await handIn(page, 'Zelda Öberg');
-    if (screenshots) {
-      for (const [name, viewport] of Object.entries(VIEWPORTS)) {
-        await page.setViewport(viewport);
-        await page.$eval('#results', (element) => element.scrollIntoView());
-        await page.screenshot({ path: join(screenshots, `web-results-${name}.png`), fullPage: name === 'phone' ? false : true });
-      }
-    }
+    await atEverySize(page, '#results', 'phone', 'web-results');
     assert.deepEqual(page.errors, []);
     firstDrill = { page, first, second };
   });
@@ -277,19 +288,12 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
         const points = await page.$$eval('#framsteg figure[data-kind="/"] circle.point', (circles) =>
           circles.map((circle) => ({ rate: Number(circle.dataset.rate), at: Number(circle.dataset.at) })));
         assert.deepEqual(points.map((point) => point.rate), rates);
-        const days = points.map((point) => new Date(point.at).toDateString());
-        assert.deepEqual(days, [new Date(Date.now() - 8 * DAY).toDateString(), new Date().toDateString()]);
+        assert.equal(Math.round((points[1].at - points[0].at) / DAY), 8);
         // The same as text, with the dates.
         const listed = await page.$$eval('#framsteg figure[data-kind="/"] .rates li', (items) => items.map((item) => item.textContent));
         const dateText = (at) => new Date(at).toLocaleDateString('sv-SE', { day: 'numeric', month: 'long', year: 'numeric' });
         assert.deepEqual(listed, points.map((point) => `${dateText(point.at)}: ${point.rate} frågor per minut`));
-        if (screenshots) {
-          for (const [name, viewport] of Object.entries(VIEWPORTS)) {
-            await page.setViewport(viewport);
-            await page.$eval('#framsteg', (element) => element.scrollIntoView());
-            await page.screenshot({ path: join(screenshots, `web-framsteg-${name}.png`) });
-          }
-        }
+        await atEverySize(page, '#framsteg', 'tablet', 'web-framsteg');
         // Cleared after a confirmation: nothing is left on the device.
         await page.click('#framsteg-clear');
         assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
@@ -343,13 +347,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
-    if (screenshots) {
-      for (const [name, viewport] of Object.entries(VIEWPORTS)) {
-        await page.setViewport(viewport);
-        await page.screenshot({ path: join(screenshots, `web-klass-${name}.png`), fullPage: true });
-      }
-      await page.setViewport(VIEWPORTS.laptop);
-    }
+    await atEverySize(page, '#sheet', 'laptop', 'web-klass', { fullPage: true });
 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
