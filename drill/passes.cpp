@@ -116,6 +116,11 @@ void run_drill() {
     } while (in_play != 0);
     double rate = drill_rate();
     tell_drill_records(DRILL_DONE, rate);
-    print_out("\n\nBra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    char rate_line[80];
+    snprintf(rate_line, sizeof rate_line,
+             "Bra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    put_text(SCREEN_OUTPUT, "\n\n");
+    put_text(SCREEN_OUTPUT, rate_line);
+    tell_rate(rate_line);
     end_program(0);
 }

@@ -29,10 +29,14 @@ void write_practice_list() {
 }
 
 void offer_practice_list(int count) {
-    print_out(
-        "\n\nVill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
-        "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
-        number_words(static_cast<int16_t>(count)));
+    char offer[200];
+    snprintf(offer, sizeof offer,
+             "Vill du skriva ut de %s fr\x86gor som du har svarat fel p\x86\n"
+             "fler g\x86nger \x84n du svarat r\x84tt? [nj] ",
+             number_words(static_cast<int16_t>(count)));
+    put_text(SCREEN_OUTPUT, "\n\n");
+    put_text(SCREEN_OUTPUT, offer);
+    tell_offer(offer);
     int key = read_key();
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     print_out("%s", key == 'J' ? "ja" : "nej");
@@ -114,6 +118,9 @@ void finish_drill() {
     int count = count_practice_questions();
     tell_drill_records(DRILL_ESCAPED, drill_rate());
     if (count > 0) offer_practice_list(count);
-    print_out("\n\nG\x94r om detta n\x86gon annan g\x86ng.");
+    static const char closing[] = "G\x94r om detta n\x86gon annan g\x86ng.";
+    put_text(SCREEN_OUTPUT, "\n\n");
+    put_text(SCREEN_OUTPUT, closing);
+    tell_closing(closing);
     end_program(0);
 }

@@ -23,7 +23,7 @@ EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
 
 // The words as UTF-8, converted where every byte leaving the program is.
 void tell_page(const char* kind, const char* text) {
-    char converted[256];
+    char converted[512];
     output_channel words(converted, sizeof converted);
     words.buffered = true;
     emit(words, text, strnlen(text, sizeof converted / 3));
@@ -34,6 +34,9 @@ void tell_page(const char* kind, const char* text) {
 
 void tell_question(const char* text) { tell_page("question", text); }
 void tell_verdict(const char* text) { tell_page("verdict", text); }
+void tell_offer(const char* text) { tell_page("offer", text); }
+void tell_rate(const char* text) { tell_page("rate", text); }
+void tell_closing(const char* text) { tell_page("closing", text); }
 
 void tell_progress(int in_play, int in_bank) {
     char counts[32];

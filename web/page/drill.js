@@ -159,6 +159,7 @@ export function runDrill(args, { printList, failed, focus }) {
   });
   if (!terminalOpen) {
     terminal.open($('terminal'));
+    terminal.textarea?.setAttribute('aria-label', 'Ditt svar');
     terminalOpen = true;
   }
   fitTerminal();

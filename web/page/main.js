@@ -11,8 +11,8 @@ import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keyp
 import { printList } from './worksheet.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
-import { chosenArguments, setUpChooser, showChooser, showNotice } from './chooser.js';
-import { shareLink } from './sharing.js';
+import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
+import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
 import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
 import { setUpHistory } from './history.js';
@@ -31,7 +31,7 @@ function start(args) {
   showKeypad();
   history.replaceState(null, '', `${location.pathname}${searchOf(args)}`);
   runDrill(args, {
-    printList,
+    printList: (bytes) => printList(bytes, { withoutAnswers: withoutAnswers() }),
     failed: (text) => { $('status').textContent = text; },
     focus: !keypadWanted(),
   });
@@ -55,9 +55,9 @@ onDrill('ended', (code) => {
 $('again').addEventListener('click', () => start(lastArguments));
 $('choose').addEventListener('click', () => {
   history.replaceState(null, '', location.pathname);
-  showChooser();
+  showChooser(lastArguments);
 });
-setUpChooser({ start });
+setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
 setUpHistory();

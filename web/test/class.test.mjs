@@ -19,6 +19,7 @@ const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
 const require = createRequire(import.meta.url);
 const jsqrPath = require.resolve('jsqr/dist/jsQR.js');
+const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const work = mkdtempSync(join(tmpdir(), 'mulbo-class-'));
 // Every request the static server gets, for the last test.
 const requestLog = join(work, 'requests.log');
@@ -220,6 +221,16 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.setViewport(VIEWPORTS.laptop);
   }
 
+  // WCAG A and AA, checked by axe-core; evaluated, so the page's own
+  // Content-Security-Policy stays in force.
+  async function violations(page) {
+    await page.evaluate(axeSource);
+    return page.evaluate(async () => {
+      const results = await window.axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
+      return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
+    });
+  }
+
   const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
     buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
   const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
@@ -266,6 +277,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${second}: fel en gång. Den är kvar på övningslistan.`);
     await handIn(page, 'Zelda Öberg');
+    assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
     assert.deepEqual(page.errors, []);
     firstDrill = { page, first, second };
@@ -294,6 +306,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
         const dateText = (at) => new Date(at).toLocaleDateString('sv-SE', { day: 'numeric', month: 'long', year: 'numeric' });
         assert.deepEqual(listed, points.map((point) => `${dateText(point.at)}: ${point.rate} frågor per minut`));
         await atEverySize(page, '#framsteg', 'tablet', 'web-framsteg');
+        assert.deepEqual(await violations(page), []);
         // Cleared after a confirmation: nothing is left on the device.
         await page.click('#framsteg-clear');
         assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
@@ -348,6 +361,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
     await atEverySize(page, '#sheet', 'laptop', 'web-klass', { fullPage: true });
+    assert.deepEqual(await violations(page), []);
 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
