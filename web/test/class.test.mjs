@@ -79,14 +79,16 @@ async function nextOrEnd(page, afterRow) {
   return nextQuestion(page, afterRow);
 }
 
-// A whole drill answered right; returns the answers given.
-async function wholeDrill(page) {
+// A whole drill answered right, `pause` ms before each answer; returns the
+// answers given.
+async function wholeDrill(page, pause = 0) {
   const given = tally();
   let row = -1;
   for (;;) {
     const asked = await nextOrEnd(page, row);
     if (asked === null) break;
     row = asked.row;
+    if (pause > 0) await new Promise((resolve) => { setTimeout(resolve, pause); });
     await page.keyboard.type(`${asked.answer}\r`);
     given.add(asked.text, true);
   }
@@ -213,10 +215,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       await page.$eval(selector, (element) => element.scrollIntoView());
       const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
       assert.ok(widths[0] <= widths[1], `${selector} at ${size}: ${widths}`);
-      if (screenshots && size === pictured) await page.screenshot({ path: join(screenshots, `${name}.png`), ...options });
-      if (screenshots && process.env.MULBO_SCREENSHOTS_ALL) {
-        await page.screenshot({ path: join(screenshots, `${name}-${size}.png`), ...options });
-      }
+      const picture = async (path) => (options.whole
+        ? (await page.$(selector)).screenshot({ path })
+        : page.screenshot({ path, ...options }));
+      if (screenshots && size === pictured) await picture(join(screenshots, `${name}.png`));
+      if (screenshots && process.env.MULBO_SCREENSHOTS_ALL) await picture(join(screenshots, `${name}-${size}.png`));
     }
     await page.setViewport(VIEWPORTS.laptop);
   }
@@ -288,7 +291,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const rates = [];
     for (const shift of [-8 * DAY, 0]) {
       const page = await open(context, 'index.html?-d', { shift });
-      await wholeDrill(page);
+      await wholeDrill(page, shift === 0 ? 0 : 50); // slower the first time
       const told = await page.evaluate(() => window.mulboTest.records);
       assert.equal(told.ended, 'done');
       assert.ok(told.records.every((record) => record.rights === 1 && record.wrongs === 0 && !record.listed));
@@ -305,7 +308,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
         const listed = await page.$$eval('#framsteg figure[data-kind="/"] .rates li', (items) => items.map((item) => item.textContent));
         const dateText = (at) => new Date(at).toLocaleDateString('sv-SE', { day: 'numeric', month: 'long', year: 'numeric' });
         assert.deepEqual(listed, points.map((point) => `${dateText(point.at)}: ${point.rate} frågor per minut`));
-        await atEverySize(page, '#framsteg', 'tablet', 'web-framsteg');
+        await atEverySize(page, '#framsteg', 'tablet', 'web-framsteg', { whole: true });
         assert.deepEqual(await violations(page), []);
         // Cleared after a confirmation: nothing is left on the device.
         await page.click('#framsteg-clear');
@@ -417,7 +420,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       await scanPage.click('#scan');
       await scanPage.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 1, { timeout: 20000 });
       assert.deepEqual((await pupilRows(scanPage)).map((row) => row[0]), ['Zelda Öberg']);
-      assert.ok(['jsqr', 'BarcodeDetector'].includes(await scanPage.evaluate(() => document.body.dataset.scanner)));
+      // Chromium on Linux has no barcode detection: the pinned decoder reads it.
+      assert.deepEqual(await scanPage.evaluate(() => [document.body.dataset.scanner, 'BarcodeDetector' in window]), ['jsqr', false]);
       // Still in front of the camera: it stays one result.
       await new Promise((resolve) => { setTimeout(resolve, 500); });
       await scanPage.click('#scan-stop');
@@ -468,6 +472,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const { first, second } = firstDrill;
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
+
+    // Offline, like the rest of the site: a link still opens the class page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.setOfflineMode(true);
+    await page.goto(handedIn.links[1]);
+    await page.waitForFunction(() => /Adams resultat finns redan/.test(document.getElementById('class-notice').textContent));
+    await page.setOfflineMode(false);
 
     // The whole class forgotten, after a confirmation.
     await page.click('#forget-all');
