@@ -13,7 +13,7 @@ import { after, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-import { findChromium, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, waitForEnd, waitForLine } from './browser.mjs';
+import { findChromium, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer, waitForEnd, waitForLine } from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -186,13 +186,13 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
   let teacher = null; // the teacher's, a second one
   let firstDrill = null;
 
-  async function open(context, path, { viewport = VIEWPORTS.laptop, shift = 0 } = {}) {
+  async function open(context, path, { viewport = VIEWPORTS.laptop, shift = 0, base = origin() } = {}) {
     const page = await context.newPage();
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(stubs, shift);
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
-    await page.goto(`${origin()}/${path}`);
+    await page.goto(`${base}/${path}`);
     return page;
   }
 
@@ -473,14 +473,25 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
 
-    // Offline, like the rest of the site: a link still opens the class page.
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.reload();
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    await page.setOfflineMode(true);
-    await page.goto(handedIn.links[1]);
-    await page.waitForFunction(() => /Adams resultat finns redan/.test(document.getElementById('class-notice').textContent));
-    await page.setOfflineMode(false);
+    // Offline, like the rest of the site: after one visit a link opens the
+    // class page with its server gone (a server of its own, for its origin).
+    const own = await startServer();
+    let running = true;
+    try {
+      const offline = await open(teacher, 'klass.html', { base: own.origin });
+      await offline.evaluate(() => navigator.serviceWorker.ready);
+      await offline.reload();
+      await offline.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await own.stop();
+      running = false;
+      await offline.goto('about:blank');
+      await offline.goto(`${own.origin}/klass.html#${handedIn.packed[1]}`);
+      await offline.waitForFunction(() => /Adam är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      assert.deepEqual(offline.errors, []);
+      await offline.close();
+    } finally {
+      if (running) await own.stop();
+    }
 
     // The whole class forgotten, after a confirmation.
     await page.click('#forget-all');
