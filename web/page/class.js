@@ -184,8 +184,11 @@ function show() {
 
 // ---- The CSV file: one row per pupil and fact, UTF-8 -------------------------------
 
+// A field a spreadsheet would take for a formula ("=", "+", "-", "@") is
+// written as text, with an apostrophe first: a name is the pupil's own input.
 const csvField = (value) => {
-  const text = String(value);
+  let text = String(value);
+  if (typeof value === 'string' && /^[=+\-@\t\r]/.test(text)) text = `'${text}`;
   return /[",\n\r;]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 };
 

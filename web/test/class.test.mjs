@@ -449,6 +449,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
     await page.emulateMediaType(null);
 
+    // A name a spreadsheet would take for a formula stays text.
+    await page.type('#pasted', '1.%3DSUMMA(1%2C2).huigz.-m.12.');
+    await page.click('#add-pasted');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
+
     const downloads = join(work, 'downloads');
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: teacher.id });
@@ -472,6 +477,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const { first, second } = firstDrill;
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
+    assert.ok(lines.some((line) => line.startsWith('"\'=SUMMA(1,2)",') && line.endsWith(',mulbo -m,12,,,')), lines.join('\n'));
 
     // Offline, like the rest of the site: after one visit a link opens the
     // class page with its server gone (a server of its own, for its origin).
