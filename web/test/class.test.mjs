@@ -255,6 +255,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       assert.deepEqual({ rights: record.rights, wrongs: record.wrongs, listed: record.listed },
         { ...count, listed: count.rights < count.wrongs }, record.name);
     });
+    // The program's own offer counts the same one question for the list.
+    assert.ok((await page.evaluate(() => window.mulboTest.lines())).includes('Vill du skriva ut de ett frågor som du har svarat fel på'));
     assert.equal(expectedOutcome(given.counts.get(first)), 'tries');
     assert.equal(expectedOutcome(given.counts.get(second)), 'listed');
     // The grid: one cell per fact, each saying what the answers were.
