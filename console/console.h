@@ -19,7 +19,7 @@ void console_start();
 [[noreturn]] void end_program(int status);
 
 // Test and fuzz harnesses set this to end only one case instead of the
-// process. It must not return; when unset, end_program calls exit.
+// process. It must not return; when unset, end_program ends the process.
 extern void (*end_program_hook)(int status);
 
 // ---- Output --------------------------------------------------------------

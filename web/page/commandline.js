@@ -36,8 +36,8 @@ export function argumentsOfTyped(typed) {
 // Why a list name cannot go on the command line as one word, or null when
 // it can: the line is split at spaces, and "-f" alone names no list.
 export function badListName(name) {
-  if (name === '') return 'Skriv ett namn på listan.';
-  if (/\s/.test(name)) return 'Listans namn får inte ha mellanslag.';
+  if (name === '') return 'Skriv ett namn på filen.';
+  if (/\s/.test(name)) return 'Filens namn får inte ha mellanslag.';
   return null;
 }
 

@@ -103,7 +103,7 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.equal(await value(page, '#command'), 'mulbo -a -flista.txt');
     await page.click('#list-name', { clickCount: 3 });
     await page.keyboard.press('Backspace');
-    assert.match(await text(page, '#notice'), /Skriv ett namn på listan/);
+    assert.match(await text(page, '#notice'), /Skriv ett namn på filen/);
     assert.equal(await disabled(page, '#start'), true);
     await page.type('#list-name', 'min lista');
     assert.match(await text(page, '#notice'), /mellanslag/);
