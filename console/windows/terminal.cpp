@@ -139,6 +139,7 @@ void end_as_reader_gone() {}
 void tell_question(const char* /*text*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}
+void tell_records(const char* /*text*/, size_t /*length*/) {}
 void tell_offer(const char* /*text*/) {}
 void tell_rate(const char* /*text*/) {}
 void tell_closing(const char* /*text*/) {}

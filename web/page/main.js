@@ -14,6 +14,9 @@ import { readAloud } from './reading.js';
 import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
 import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
+import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
+import { setUpHistory } from './history.js';
+import { setUpHandIn } from './handin.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -35,11 +38,17 @@ function start(args) {
 }
 
 onDrill('screen', showAnswerKeys);
-onDrill('told', (kind, text) => (kind === 'progress' ? showProgress(text) : readAloud(kind, text)));
+onDrill('started', hideAfterDrill);
+onDrill('told', (kind, text) => {
+  if (kind === 'progress') showProgress(text);
+  else if (kind === 'records') recordsTold(text);
+  else readAloud(kind, text);
+});
 onDrill('ended', (code) => {
   $('status').textContent = code === 0 ? 'Övningen är slut.' : `Programmet slutade med status ${code}.`;
   $('after').hidden = false;
   hideAnswerKeys();
+  showAfterDrill(lastArguments);
   $('again').focus();
 });
 
@@ -51,6 +60,8 @@ $('choose').addEventListener('click', () => {
 setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
+setUpHistory();
+setUpHandIn();
 
 // A link for the class starts the drill it names at once.
 const fromAddress = argumentsOfSearch(location.search);
