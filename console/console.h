@@ -120,6 +120,9 @@ void tell_answer(const char* typed, int length);
 void tell_verdict(const char* text);
 // After each pass: the questions still in play, and all the drill's questions.
 void tell_progress(int in_play, int in_bank);
+// When the drill ends (the last pass, or Escape): every record of the bank,
+// `length` bytes of text, one line per record (finish.h describes them).
+void tell_records(const char* text, size_t length);
 // The offer of the list, as the screen shows it: "Vill du skriva ut ... [nj] ".
 void tell_offer(const char* text);
 // The rate after the last pass: "Bra!!!   Du klarade 12 fr\x86gor/minut. ..."

@@ -157,6 +157,7 @@ void tell_question(const char* /*text*/) {}
 void tell_answer(const char* /*typed*/, int /*length*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}
+void tell_records(const char* /*text*/, size_t /*length*/) {}
 void tell_offer(const char* /*text*/) {}
 void tell_rate(const char* /*text*/) {}
 void tell_closing(const char* /*text*/) {}

@@ -49,6 +49,15 @@ void tell_progress(int in_play, int in_bank) {
     tell_page("progress", counts);
 }
 
+void tell_records(const char* text, size_t length) {
+    // No byte takes more than three bytes of UTF-8.
+    static char converted[3 * 480 * 80];
+    output_channel words(converted, sizeof converted);
+    words.buffered = true;
+    emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
+    hand_to_page("records", words.buffer, static_cast<int>(words.used));
+}
+
 bool is_terminal(int descriptor) { return descriptor >= 0 && descriptor <= 2; }
 
 void console_start() {

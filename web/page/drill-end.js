@@ -66,7 +66,9 @@ export function showEnd(code) {
     if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
     document.removeEventListener('keydown', keyAfterEnd, true);
     keyAfterEnd = null;
-    if ($('drill').hidden || $('after').hidden || document.activeElement?.closest?.('#after')) return;
+    // Only a key meant for the drill: not one typed elsewhere since.
+    const inDrill = event.target === document.body || event.target.closest?.('#terminal');
+    if ($('drill').hidden || $('after').hidden || !inDrill) return;
     event.preventDefault();
     event.stopPropagation();
     $('again').focus();

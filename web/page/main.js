@@ -17,6 +17,9 @@ import { readAloud } from './reading.js';
 import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
 import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
+import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
+import { setUpHistory } from './history.js';
+import { setUpHandIn } from './handin.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -51,12 +54,18 @@ function backToChooser() {
 }
 
 onDrill('screen', showAnswerKeys);
+onDrill('started', hideAfterDrill);
 onDrill('told', showTold);
-onDrill('told', (kind, text) => (kind === 'progress' ? showProgress(text) : readAloud(kind, text)));
+onDrill('told', (kind, text) => {
+  if (kind === 'progress') showProgress(text);
+  else if (kind === 'records') recordsTold(text);
+  else readAloud(kind, text);
+});
 onDrill('ended', (code) => {
   hideAnswerKeys();
   $('keypad').hidden = true;
   if (code === 1 || code === 2) hideField();
+  showAfterDrill(lastArguments);
   showEnd(code);
 });
 
@@ -70,6 +79,8 @@ onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch
 setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
+setUpHistory();
+setUpHandIn();
 
 // Otherwise the emulator and the program are fetched while the pupil
 // chooses.

@@ -1,6 +1,7 @@
 // A static file server for the tests, on 127.0.0.1 and a free port: prints
 // the port on its first line, then serves the site until it is stopped.
 import { createServer } from 'node:http';
+import { appendFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
@@ -17,7 +18,11 @@ const types = {
   '.png': 'image/png',
 };
 
+// Tests that look at what reached the server name a file for a log of it.
+const log = process.env.MULBO_REQUEST_LOG;
+
 const server = createServer(async (request, response) => {
+  if (log) appendFileSync(log, `${JSON.stringify({ method: request.method, url: request.url, headers: request.headers })}\n`);
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
   const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
   if (!file.startsWith(site)) {
