@@ -138,7 +138,6 @@ function fitTerminal() {
   const scale = Math.min(1, frame.clientWidth / element.offsetWidth);
   element.style.transform = scale < 1 ? `scale(${scale})` : '';
   frame.style.height = `${element.offsetHeight * scale}px`;
-  exposed.terminalTextSize = terminal.options.fontSize * scale;
 }
 if ('ResizeObserver' in window) {
   new ResizeObserver(() => fitTerminal()).observe($('terminal-frame'));
@@ -188,8 +187,9 @@ function keepKeyInDrill(event) {
 
 // Text that arrives with no key event (a tablet's own keyboard, an input
 // method, dictation) reaches the program as the same keys. The emulator's
-// screen-reader mode leaves such text in its input element; a key that
-// the emulator took already is down while its own text arrives.
+// screen-reader mode leaves such text in its input element; text that
+// comes while a key is down is that key's, which the emulator has taken
+// (a key an input method holds, code 229, by the change it makes).
 let keyDown = false;
 function takeInsertedText(event) {
   if (event.inputType !== 'insertText' || !event.data || event.isComposing || keyDown) return;
@@ -198,7 +198,7 @@ function takeInsertedText(event) {
 
 function watchTerminalInput(input) {
   input.setAttribute('aria-label', 'Ditt svar');
-  input.addEventListener('keydown', (event) => { keyDown = event.keyCode !== 229; }, true);
+  input.addEventListener('keydown', () => { keyDown = true; }, true);
   input.addEventListener('keyup', () => { keyDown = false; }, true);
   input.addEventListener('blur', () => {
     keyDown = false;
@@ -267,7 +267,6 @@ export async function runDrill(args, { printList, failed, keypad }) {
   exposed.status = null;
   exposed.progress = null;
   exposed.firstQuestionAt = null;
-  exposed.drillStartedAt = performance.now();
   const cannotFetch = () => {
     if (current !== run) return;
     run.over = true;

@@ -1,8 +1,8 @@
 // What the tests and the benchmark read, and nothing more: the screen's
 // lines, how the program ended, what it printed, the progress shown,
-// whether the drill's code is here, the terminal's text size as drawn, and
-// when the last drill started, its first question showed, the last key came
-// and the last output was on screen (ms since navigation began).
+// whether the drill's code is here, and when the last drill's first
+// question showed, the last key came and the last output was on screen (ms
+// since navigation began).
 export const exposed = {
   status: null,
   printed: null,
@@ -10,8 +10,6 @@ export const exposed = {
   lines: () => [],
   cursor: () => ({ row: 0, column: 0, text: '' }),
   drillLoaded: false,
-  terminalTextSize: null,
-  drillStartedAt: null,
   firstQuestionAt: null,
   lastKeyAt: null,
   lastShownAt: null,
