@@ -33,6 +33,8 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     page.errors = errors;
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(`${shared.server.origin}/index.html${commandLine}`);
+    // The emulator comes after the page itself.
+    await page.waitForSelector('#terminal textarea');
     await page.focus('#terminal textarea');
     return page;
   }
