@@ -18,6 +18,7 @@ export function clearField() {
   asked = '';
   typed = '';
   $('field').hidden = false;
+  $('field').classList.remove('words');
   $('field-last').textContent = '';
   showNow('', '');
 }
@@ -32,6 +33,8 @@ export function showTold(kind, text) {
   if (kind === 'question') {
     asked = text;
     typed = '';
+    // A question in words is longer: smaller, with room for three lines.
+    $('field').classList.toggle('words', /[a-zåäö]/i.test(text));
     showNow(asked, '');
   } else if (kind === 'answer') {
     typed = text;
