@@ -3,7 +3,7 @@
 // each time; the emulator is opened once and reset between runs.
 
 import { Terminal } from './xterm/xterm.mjs';
-import createMulbo from './mulbo.js';
+import { startProgram } from './program.js';
 import { playTone } from './tone.js';
 import { exposed } from './testing.js';
 
@@ -130,16 +130,17 @@ window.addEventListener('unhandledrejection', (event) => {
 });
 
 // Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn",
-// `failed(text)` hears that the program could not start.
-export function runDrill(args, { printList, failed, focus }) {
+// `openList(name)` opens a stored list, `failed(text)` hears that the
+// program could not start.
+export function runDrill(args, { printList, openList, failed, focus }) {
   exposed.status = null;
   exposed.progress = null;
   keys.bytes.length = 0;
   if (terminalOpen) terminal.reset();
   notify('started', args);
-  // The program's module is fetched and compiled while the emulator draws
-  // itself: what it writes meanwhile waits in the emulator.
-  createMulbo({
+  // The program starts while the emulator draws itself: what it writes
+  // meanwhile waits in the emulator.
+  startProgram({
     arguments: args,
     thisProgram: '/mulbo/mulbo',
     stdin: () => null,
@@ -153,6 +154,7 @@ export function runDrill(args, { printList, failed, focus }) {
     mulboKeysWaiting: () => keys.bytes.length,
     mulboTone: (frequency, milliseconds) => playTone(audio, frequency, milliseconds),
     mulboPrintList: printList,
+    mulboOpenList: openList,
     mulboTell: told,
   }).catch((error) => {
     if (!isExit(error)) failed(`Programmet kunde inte starta: ${error}`);

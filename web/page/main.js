@@ -14,6 +14,7 @@ import { readAloud } from './reading.js';
 import { chosenArguments, setUpChooser, showChooser, showNotice } from './chooser.js';
 import { shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
+import { openList, setUpStoredLists } from './stored-lists.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -23,12 +24,14 @@ function start(args) {
   $('chooser').hidden = true;
   $('drill').hidden = false;
   $('after').hidden = true;
+  $('stored-lists').hidden = true;
   $('status').textContent = '';
   resetProgress();
   showKeypad();
   history.replaceState(null, '', `${location.pathname}${searchOf(args)}`);
   runDrill(args, {
     printList,
+    openList,
     failed: (text) => { $('status').textContent = text; },
     focus: !keypadWanted(),
   });
@@ -47,10 +50,12 @@ $('again').addEventListener('click', () => start(lastArguments));
 $('choose').addEventListener('click', () => {
   history.replaceState(null, '', location.pathname);
   showChooser();
+  $('stored-lists').hidden = false;
 });
 setUpChooser({ start });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
+setUpStoredLists();
 
 // A link for the class starts the drill it names at once.
 const fromAddress = argumentsOfSearch(location.search);

@@ -1,7 +1,10 @@
 // A static file server for the tests, on 127.0.0.1 and a free port: prints
 // the port on its first line, then serves the site until it is stopped.
+// Like a real host it lets the browser keep each file for a while
+// (Cache-Control: max-age) and answers a request that names the time of
+// its copy (If-Modified-Since) with 304 when the file is no newer.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
 const site = process.argv[2];
@@ -25,8 +28,19 @@ const server = createServer(async (request, response) => {
     return;
   }
   try {
+    const modified = new Date((await stat(file)).mtime.toUTCString());
+    const headers = {
+      'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+      'Last-Modified': modified.toUTCString(),
+      'Cache-Control': 'max-age=600',
+    };
+    const since = Date.parse(request.headers['if-modified-since'] ?? '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(200, headers);
     response.end(body);
   } catch {
     response.writeHead(404).end();
