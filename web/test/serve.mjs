@@ -1,8 +1,8 @@
 // A static file server for the tests, on 127.0.0.1 and a free port: prints
 // the port on its first line, then serves the site until it is stopped.
 // Like a real host it lets the browser keep each file for a while
-// (Cache-Control: max-age) and answers a request that names the time of
-// its copy (If-Modified-Since) with 304 when the file is no newer.
+// (Cache-Control: max-age) and answers a request that names its copy
+// (If-None-Match, If-Modified-Since) with 304 when the file is unchanged.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -28,14 +28,21 @@ const server = createServer(async (request, response) => {
     return;
   }
   try {
-    const modified = new Date((await stat(file)).mtime.toUTCString());
+    const status = await stat(file);
+    const modified = new Date(status.mtime.toUTCString());
+    const tag = `"${status.size.toString(16)}-${Math.round(status.mtimeMs * 1000).toString(16)}"`;
     const headers = {
       'Content-Type': types[extname(file)] ?? 'application/octet-stream',
       'Last-Modified': modified.toUTCString(),
+      ETag: tag,
       'Cache-Control': 'max-age=600',
     };
+    // The tag, where the request names one, since a time in whole seconds
+    // cannot tell two versions of one second apart.
+    const tags = request.headers['if-none-match'];
     const since = Date.parse(request.headers['if-modified-since'] ?? '');
-    if (!Number.isNaN(since) && modified.getTime() <= since) {
+    if (tags !== undefined ? tags.split(/\s*,\s*/).includes(tag)
+                           : !Number.isNaN(since) && modified.getTime() <= since) {
       response.writeHead(304, headers).end();
       return;
     }
