@@ -38,9 +38,10 @@ export function reasonToSkip() {
   return null;
 }
 
-// The test's own static server, stopped by its process id.
-export async function startServer(root = site) {
-  const child = spawn(process.execPath, [new URL('./serve.mjs', import.meta.url).pathname, root], {
+// The test's own static server, stopped by its process id. It lets the
+// browser keep each file for `maxAge` seconds ('none': no Cache-Control).
+export async function startServer(root = site, { maxAge = 600 } = {}) {
+  const child = spawn(process.execPath, [new URL('./serve.mjs', import.meta.url).pathname, root, String(maxAge)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const firstLine = await new Promise((resolveLine, reject) => {

@@ -3,11 +3,17 @@
 // Like a real host it lets the browser keep each file for a while
 // (Cache-Control: max-age) and answers a request that names its copy
 // (If-None-Match, If-Modified-Since) with 304 when the file is unchanged.
+//
+//     node serve.mjs SITE [SECONDS]
+//
+// SECONDS is the max-age (600 when not given); "none" sends no
+// Cache-Control, as python's http.server does.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
 const site = process.argv[2];
+const maxAge = process.argv[3] ?? '600';
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
@@ -35,8 +41,8 @@ const server = createServer(async (request, response) => {
       'Content-Type': types[extname(file)] ?? 'application/octet-stream',
       'Last-Modified': modified.toUTCString(),
       ETag: tag,
-      'Cache-Control': 'max-age=600',
     };
+    if (maxAge !== 'none') headers['Cache-Control'] = `max-age=${maxAge}`;
     // The tag, where the request names one, since a time in whole seconds
     // cannot tell two versions of one second apart.
     const tags = request.headers['if-none-match'];

@@ -82,7 +82,8 @@ describe('a new version of the site', { skip: skip ?? false }, () => {
 
   test('an open page keeps running its own version and says a new one waits', async () => {
     const copies = sites('mulbo');
-    const server = await startServer(copies.root);
+    // A host that lets the browser keep no file without asking again.
+    const server = await startServer(copies.root, { maxAge: 'none' });
     const address = `${server.origin}/mulbo/index.html`;
     try {
       // A pupil's page, loaded after a first visit: the service worker's.
@@ -98,9 +99,10 @@ describe('a new version of the site', { skip: skip ?? false }, () => {
       copies.publish('mulbo', { 'mulbo.wasm': UNLINKABLE_WASM, 'main.js': comment('the new version') });
       await checkForUpdate(page);
 
+      // "Kör igen" runs the version the page was loaded with.
       await page.click('#again');
-      assert.equal(await page.evaluate(() => window.mulboTest.status), null);
-      await waitForLine(page, /^100 frågor\.$/);
+      await page.waitForFunction(() => window.mulboTest.lines().includes('100 frågor.') ||
+                                       document.getElementById('status').textContent !== '', { polling: 20 });
       assert.equal(await page.$eval('#status', (element) => element.textContent), '');
       await page.waitForSelector('#update:not([hidden])');
       assert.equal(await page.$eval('#update', (element) => element.innerText), 'En ny version finns – ladda om');
