@@ -9,6 +9,8 @@
 question questions[MAX_QUESTIONS];
 uint16_t order[MAX_QUESTIONS];
 int16_t num_questions = 0;
+int16_t times_right[MAX_QUESTIONS];
+int16_t times_wrong[MAX_QUESTIONS];
 
 namespace {
 
@@ -70,6 +72,8 @@ void make_division(char /*modifier: not examined*/) {
 void prepare_order() {
     for (int j = 0; j < num_questions; j++) {
         questions[j].score = 0;
+        times_right[j] = 0;
+        times_wrong[j] = 0;
         order[j] = static_cast<uint16_t>(j);
     }
 }
@@ -77,5 +81,7 @@ void prepare_order() {
 void clear_bank() {
     memset(questions, 0, sizeof questions);
     memset(order, 0, sizeof order);
+    memset(times_right, 0, sizeof times_right);
+    memset(times_wrong, 0, sizeof times_wrong);
     num_questions = 0;
 }

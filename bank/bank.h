@@ -25,6 +25,10 @@ extern question questions[MAX_QUESTIONS];
 extern uint16_t order[MAX_QUESTIONS];
 // Records made while generating; afterwards the questions still in play.
 extern int16_t num_questions;
+// How often each record was answered right and wrong in this run, for what
+// the drill tells a page at its end; 0 after prepare_order.
+extern int16_t times_right[MAX_QUESTIONS];
+extern int16_t times_wrong[MAX_QUESTIONS];
 
 void make_addition(char modifier);
 void make_subtraction(char modifier);

@@ -19,7 +19,7 @@ void console_start();
 [[noreturn]] void end_program(int status);
 
 // Test and fuzz harnesses set this to end only one case instead of the
-// process. It must not return; when unset, end_program calls exit.
+// process. It must not return; when unset, end_program ends the process.
 extern void (*end_program_hook)(int status);
 
 // ---- Output --------------------------------------------------------------
@@ -117,6 +117,15 @@ void tell_question(const char* text);
 void tell_verdict(const char* text);
 // After each pass: the questions still in play, and all the drill's questions.
 void tell_progress(int in_play, int in_bank);
+// When the drill ends (the last pass, or Escape): every record of the bank,
+// `length` bytes of text, one line per record (finish.h describes them).
+void tell_records(const char* text, size_t length);
+// The offer of the list, as the screen shows it: "Vill du skriva ut ... [nj] ".
+void tell_offer(const char* text);
+// The rate after the last pass: "Bra!!!   Du klarade 12 fr\x86gor/minut. ..."
+void tell_rate(const char* text);
+// The drill's last words: "G\x94r om detta n\x86gon annan g\x86ng."
+void tell_closing(const char* text);
 
 // ---- Answer entry --------------------------------------------------------
 

@@ -1,6 +1,12 @@
 // The one way out of the program.
 
 #include <cstdlib>
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
 
 #include "console/console.h"
 #include "console/output_channel.h"
@@ -17,5 +23,14 @@ void end_program(int status) {
     if (!screen_output.failed && !flush_channel(screen_output)) end_for_failed_output();
     give_terminal_back();
     if (end_program_hook != nullptr) end_program_hook(status);
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     exit(status);
+#else
+        // Everything is written: no library's destructors run, since the
+        // thread that plays tones may be inside the sound library right now.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    _exit(status);
+#endif
 }

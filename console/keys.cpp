@@ -163,6 +163,12 @@ int read_key() {
     if (byte == '\r' || byte == '\n') return '\r';
     if (byte == 0x7F || byte == 0x08) return 0x08;
     if (byte == KEY_ESCAPE) return read_escape();
+    // Ctrl-Space (Ctrl-@) sends byte 0 on a terminal: a key without a
+    // character code, owed a scan code as the PC's Ctrl-@ (0, then 3).
+    if (byte == 0) {
+        input.pending_key = 0x03;
+        return 0;
+    }
     if (byte >= 0x80) return read_utf8_character(byte);
     return byte;
 }

@@ -54,6 +54,9 @@ char* format_template(const char* help_template, const signed char arguments[3],
 // ---- The drill passes ----------------------------------------------------
 
 [[noreturn]] void run_drill();
+// The clock's ticks when the drill began, and the answers per minute since.
+extern uint32_t drill_start;
+double drill_rate();
 void shuffle_order();
 void ask_pass();
 int drop_learned();

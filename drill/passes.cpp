@@ -7,12 +7,17 @@
 #include "bank/bank.h"
 #include "console/console.h"
 #include "drill/drill.h"
+#include "finish/finish.h"
 #include "wording/wording.h"
 
 namespace {
 
 constexpr int ANSWER_LENGTH = 5;
 constexpr int VERDICT_COLUMN = 40;
+
+void count_answer(int16_t& times) {
+    if (times < INT16_MAX) times++;
+}
 
 void change_score(question& record, int by) {
     // A score stays within its byte, however often one question is missed.
@@ -45,11 +50,13 @@ bool ask_question(int index) {
     question& record = questions[index];
     if (value == record.answer) {
         change_score(record, +1);
+        count_answer(times_right[index]);
         put_text(SCREEN_OUTPUT, " R\x84tt!");
         tell_verdict("R\x84tt!");
         return true;
     }
     change_score(record, -1);
+    count_answer(times_wrong[index]);
     beep(2000, 100);
     // " Fel.", 20 columns cleared, then the right answer from column 40.
     print_out(" Fel.%20c", ' ');
@@ -89,9 +96,17 @@ int drop_learned() {
     return kept;
 }
 
+uint32_t drill_start = 0;
+
+double drill_rate() {
+    int32_t ticks = static_cast<int32_t>(clock_ticks() - drill_start);
+    // With no tick between the two readings there is no pace to show.
+    return ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
+}
+
 void run_drill() {
     int in_bank = num_questions;
-    uint32_t start = clock_ticks();
+    drill_start = clock_ticks();
     int in_play = 0;
     do {
         shuffle_order();
@@ -99,9 +114,13 @@ void run_drill() {
         in_play = drop_learned();
         tell_progress(in_play, in_bank);
     } while (in_play != 0);
-    int32_t ticks = static_cast<int32_t>(clock_ticks() - start);
-    // With no tick between the two readings there is no pace to show.
-    double rate = ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
-    print_out("\n\nBra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    double rate = drill_rate();
+    tell_drill_records(DRILL_DONE, rate);
+    char rate_line[80];
+    snprintf(rate_line, sizeof rate_line,
+             "Bra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
+    put_text(SCREEN_OUTPUT, "\n\n");
+    put_text(SCREEN_OUTPUT, rate_line);
+    tell_rate(rate_line);
     end_program(0);
 }

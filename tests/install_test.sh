@@ -8,7 +8,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
 shows_help() {
-    "$1" -? >"$root/help.txt"
+    "$1" '-?' >"$root/help.txt"
     grep -q "mulbo -a -m" "$root/help.txt"
     grep -q "^  -d " "$root/help.txt"
 }

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -13,20 +11,21 @@
 
 #include "console/console.h"
 #include "console/output_channel.h"
+#include "console/posix/append_whole.h"
 
 namespace {
 
 // The longest list (480 questions, every text in three-byte characters)
-// is about 71 KB of UTF-8, so a list leaves in one write.
+// is about 71 KB of UTF-8: it is gathered whole here, and leaves in one
+// write when the file is closed.
 char list_buffer[96 * 1024];
 
 struct list_output {
+    // Gathers only: with no descriptor, a list too long for the buffer
+    // fails as a whole instead of leaving in pieces.
     output_channel channel{list_buffer, sizeof list_buffer};
-    pid_t printer = -1;  // the print command, when the list goes to "prn"
-    // A regular file is locked while the list is appended, and cut back to
-    // `old_length` when the list cannot be appended whole.
-    bool regular_file = false;
-    off_t old_length = 0;
+    int descriptor = -1;  // the file, or the print command's standard input
+    pid_t printer = -1;   // the print command, when the list goes to "prn"
 };
 
 list_output list;
@@ -60,7 +59,7 @@ bool start_printer() {
         list.printer = -1;
         return false;
     }
-    list.channel.descriptor = pipe_ends[1];
+    list.descriptor = pipe_ends[1];
     return true;
 }
 
@@ -75,58 +74,39 @@ bool printer_succeeded() {
 
 }  // namespace
 
-namespace {
-
-// Other runs may append to the same file at the same moment (a class that
-// shares one list file): each list goes in whole while the lock is held.
-bool lock_regular_file(int descriptor) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) return false;
-    if (!S_ISREG(status.st_mode)) return true;
-    while (flock(descriptor, LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
-    if (fstat(descriptor, &status) != 0) return false;
-    list.regular_file = true;
-    list.old_length = status.st_size;
-    return true;
-}
-
-}  // namespace
-
 bool open_list_file(const char* name) {
     list.channel.descriptor = -1;
     list.channel.buffered = true;
     list.channel.failed = false;
     list.channel.used = 0;
+    list.descriptor = -1;
     list.printer = -1;
-    list.regular_file = false;
     if (names_printer(name)) return start_printer();
     // Opening never waits: a FIFO that nobody reads cannot take the list.
     int descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0) return false;
     int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !lock_regular_file(descriptor)) {
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(descriptor);
         return false;
     }
-    list.channel.descriptor = descriptor;
+    list.descriptor = descriptor;
     return true;
 }
 
 void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
 bool close_list_file() {
-    bool written = flush_channel(list.channel);
-    // Half a list would spoil the file for every later run: it keeps what
-    // it held before.
-    if (!written && list.regular_file) {
-        while (ftruncate(list.channel.descriptor, list.old_length) != 0 && errno == EINTR) {
-        }
-    }
-    if (close(list.channel.descriptor) != 0) written = false;
-    list.channel.descriptor = -1;
+    // Other runs may append to the same file at the same moment (a class
+    // that shares one list file), and half a list would spoil it for every
+    // later run: the list goes in whole, or the file keeps what it held.
+    bool written = false;
+    if (list.channel.failed)
+        close(list.descriptor);
+    else
+        written = append_whole_and_close(list.descriptor, list.channel.buffer, list.channel.used);
+    list.descriptor = -1;
+    list.channel.used = 0;
     if (list.printer > 0 && !printer_succeeded()) written = false;
     return written;
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,8 +30,12 @@ void leave_key_mode() {
 // Async-signal-safe: puts the key settings in force (when key mode is wanted).
 void enter_key_mode() {
     if (terminal.key_mode_wanted == 0 || terminal.key_mode_on != 0) return;
-    if (tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.key_settings) == 0)
-        terminal.key_mode_on = 1;
+    // The flag first: a signal that comes the moment the settings change
+    // finds it set, and gives the saved settings back.
+    terminal.key_mode_on = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (tcsetattr(terminal.input_descriptor, TCSANOW, &terminal.key_settings) != 0)
+        terminal.key_mode_on = 0;
 }
 
 // The value-initialised mask is empty: no other signal is held back.
@@ -86,10 +91,19 @@ extern "C" void on_continue(int /*signal_number*/) {
     errno = saved_errno;
 }
 
+// A signal that the caller ignores stays ignored: the hangup under nohup,
+// Ctrl-C in a background job of a script.
+void install_handler_unless_ignored(int signal_number, void (*handler)(int)) {
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
+    install_handler(signal_number, handler);
+}
+
 void install_signal_handlers() {
     const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int signal_number : ending_signals) install_handler(signal_number, on_ending_signal);
-    install_handler(SIGTSTP, on_suspend);
+    for (int signal_number : ending_signals)
+        install_handler_unless_ignored(signal_number, on_ending_signal);
+    install_handler_unless_ignored(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);
     // A closed reader, or a file grown to the size limit, shows up as a
     // failed write, which is checked.
@@ -142,3 +156,7 @@ void hold_window_open() {}
 void tell_question(const char* /*text*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}
+void tell_records(const char* /*text*/, size_t /*length*/) {}
+void tell_offer(const char* /*text*/) {}
+void tell_rate(const char* /*text*/) {}
+void tell_closing(const char* /*text*/) {}

@@ -8,6 +8,7 @@
 #include "console/platform.h"
 #include "console/terminal_state.h"
 #include "console/windows/handles.h"
+#include "console/windows/interrupt.h"
 
 bool is_terminal(int descriptor) {
     DWORD mode = 0;
@@ -17,6 +18,8 @@ bool is_terminal(int descriptor) {
 bool read_console_key(int* key, int* owed_scan_code) {
     if (!terminal.input_is_terminal) return false;
     int code = _getch();
+    // The console reads keys with Ctrl-C as a key of its own.
+    if (code == CTRL_C_KEY) end_by_interrupt();
     // A key without a character code comes as 0 or 0xE0 and then its scan code.
     if (code == 0 || code == 0xE0) {
         *owed_scan_code = _getch();

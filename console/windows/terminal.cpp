@@ -10,6 +10,7 @@
 #include "console/platform.h"
 #include "console/terminal_state.h"
 #include "console/windows/handles.h"
+#include "console/windows/interrupt.h"
 
 namespace {
 
@@ -32,13 +33,39 @@ void finish_screen_line() {
     terminal.at_line_start = 1;
 }
 
-// Ctrl-C and Ctrl-Break end the program at once, the console given back.
-BOOL WINAPI on_console_event(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-        restore_console();
-        finish_screen_line();
+// The thread that runs the drill and writes the screen.
+HANDLE main_thread = nullptr;
+DWORD main_thread_id = 0;
+volatile LONG ending = 0;
+
+// Ctrl-C and Ctrl-Break end the program at once with status 130, as the
+// interrupt does elsewhere; a closed window ends it as a hangup does, with
+// 129. The console calls its handler on a thread of its own: the main
+// thread is stopped first, so that none of its writes can come after the
+// console has been given back, and the program ends without running any
+// of the C library's exit code, which that thread may be inside of.
+[[noreturn]] void end_by_console_event(unsigned int status) {
+    if (InterlockedExchange(&ending, 1) != 0) {
+        // Another event is ending the program already.
+        for (;;) Sleep(INFINITE);
     }
-    return FALSE;  // the default handler ends the process
+    if (main_thread != nullptr && GetCurrentThreadId() != main_thread_id &&
+        SuspendThread(main_thread) != static_cast<DWORD>(-1)) {
+        // The thread is stopped only once its context can be read.
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(main_thread, &context);
+    }
+    restore_console();
+    finish_screen_line();
+    TerminateProcess(GetCurrentProcess(), status);
+    for (;;) Sleep(INFINITE);
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) end_by_console_event(130);
+    if (event == CTRL_CLOSE_EVENT) end_by_console_event(129);
+    return FALSE;
 }
 
 // UTF-8 out, so that the screen shows the same characters as elsewhere; the
@@ -65,6 +92,9 @@ void console_start() {
     _setmode(terminal.input_descriptor, _O_BINARY);
     set_screen_descriptors(terminal.input_descriptor, terminal.output_descriptor,
                            terminal.error_descriptor);
+    main_thread_id = GetCurrentThreadId();
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
     SetConsoleCtrlHandler(on_console_event, TRUE);
     prepare_console();
     clock_ticks();
@@ -87,9 +117,15 @@ void hold_window_open() {
         return;
     put_text(SCREEN_OUTPUT, "\n\nTryck p\x86 en tangent f\x94r att st\x84nga f\x94nstret.");
     flush_output();
+    // Only a key pressed once the pupil can read this closes the window:
+    // keys typed ahead during the drill are dropped.
+    FlushConsoleInputBuffer(handle_of(terminal.input_descriptor));
     int key = _getch();
+    if (key == CTRL_C_KEY) end_by_interrupt();
     if (key == 0 || key == 0xE0) _getch();  // the scan code of a key without a character
 }
+
+void end_by_interrupt() { end_by_console_event(130); }
 
 void give_terminal_back() {
     restore_console();
@@ -103,3 +139,7 @@ void end_as_reader_gone() {}
 void tell_question(const char* /*text*/) {}
 void tell_verdict(const char* /*text*/) {}
 void tell_progress(int /*in_play*/, int /*in_bank*/) {}
+void tell_records(const char* /*text*/, size_t /*length*/) {}
+void tell_offer(const char* /*text*/) {}
+void tell_rate(const char* /*text*/) {}
+void tell_closing(const char* /*text*/) {}

@@ -11,10 +11,11 @@
 #include "drill_driver.h"
 #include "expected.h"
 #include "process.h"
+#include "tests/lists/list_cases.h"
 
 namespace {
 
-const std::string header = "\n\nM_u_l_b_o  -  Att \xc3\xb6va mer p\xc3\xa5:\n\n";
+const std::string& header = list_header;
 
 // Two wrong answers (two passes), then Escape and the reply.
 std::string two_misses_then(const std::string& reply) { return "99\n99\n\x1b" + reply; }
@@ -80,58 +81,10 @@ TEST(PracticeList, FileErrorsEndWithTwo) {
     }
 }
 
-// Whether `lists` is nothing but whole lists, one after the other, each
-// numbered 1..n without a gap; says what is wrong otherwise.
 testing::AssertionResult whole_lists(const std::string& lists, size_t expected_lists) {
-    static const std::regex line("\\(([ 0-9]{3})\\)  .{53,}[ 0-9]{5}  -----  \\(\\1\\)");
-    size_t found = 0;
-    for (size_t at = 0; at < lists.size(); found++) {
-        if (lists.compare(at, header.size(), header) != 0)
-            return testing::AssertionFailure() << "no header at byte " << at;
-        at += header.size();
-        for (int number = 1; at < lists.size() && lists.compare(at, header.size(), header) != 0;
-             number++) {
-            size_t end = lists.find('\n', at);
-            if (end == std::string::npos) end = lists.size();
-            std::string text = lists.substr(at, end - at);
-            std::smatch parts;
-            if (!std::regex_match(text, parts, line) || std::stoi(parts[1]) != number)
-                return testing::AssertionFailure()
-                       << "list " << found + 1 << ", line " << number << " torn: " << text;
-            at = end + 1;
-        }
-    }
-    if (found != expected_lists)
-        return testing::AssertionFailure() << found << " lists, not " << expected_lists;
-    return testing::AssertionSuccess();
-}
-
-// Wrong answers in many passes make a long list: about 80 bytes a question.
-std::string many_misses_then(int misses, const std::string& reply) {
-    std::string keys;
-    for (int i = 0; i < misses; i++) keys += "99999\n";
-    return keys + "\x1b" + reply;
-}
-
-TEST(PracticeList, ConcurrentRunsAppendWholeListsToOneFile) {
-    temporary_directory place;
-    std::string list_file = place.file("klassen.txt");
-    write_file(place.file("keys"), many_misses_then(70, "j"));
-    constexpr int RUNS = 12;
-    // Started together from one shell, each run's list of over 4 KB must
-    // arrive whole and in one piece.
-    run_result result =
-        run_mulbo({"-c",
-                   "i=0; while [ $i -lt " + std::to_string(RUNS) +
-                       " ]; do \"$0\" -a -s -m \"-f$1\" <\"$2\" >/dev/null || echo failed & "
-                       "i=$((i + 1)); done; wait",
-                   MULBO_BINARY, list_file, place.file("keys")},
-                  {.binary = "/bin/sh"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, "");
-    std::string lists = read_file(list_file);
-    EXPECT_GT(lists.size(), RUNS * 4096u);
-    EXPECT_TRUE(whole_lists(lists, RUNS));
+    std::string torn = torn_lists(lists, expected_lists);
+    if (torn.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << torn;
 }
 
 TEST(PracticeList, ThatCannotBeAppendedWholeLeavesTheFileAsItWas) {
@@ -147,6 +100,27 @@ TEST(PracticeList, ThatCannotBeAppendedWholeLeavesTheFileAsItWas) {
     std::string after = read_file(list_file);
     EXPECT_TRUE(after == before) << after.size()
                                  << " bytes, from byte 2000: " << after.substr(2000);
+}
+
+// A file system that writes back later (NFS does) may tell of a failed
+// write only when the file is synced or closed.
+TEST(PracticeList, AWriteBackErrorLeavesTheFileAsItWas) {
+    for (const char* failing : {"MULBO_SHIM_FAILING_FSYNC", "MULBO_SHIM_FAILING_CLOSE"}) {
+        temporary_directory place;
+        std::string list_file = place.file("klassen.txt");
+        for (int run = 0; run < 2; run++)
+            ASSERT_EQ(run_mulbo({"-a", "-f" + list_file}, {.input = two_misses_then("j")}).status,
+                      0);
+        std::string before = read_file(list_file);
+        run_result result =
+            run_mulbo({"-a", "-f" + list_file},
+                      {.input = two_misses_then("j"),
+                       .environment = with_fault_shim({std::string(failing) + "=" + list_file})});
+        EXPECT_EQ(result.status, 2) << failing;
+        EXPECT_EQ(result.error, "\n\nmulbo: Filen '" + list_file + "' kunde inte skrivas.")
+            << failing;
+        EXPECT_TRUE(read_file(list_file) == before) << failing;
+    }
 }
 
 TEST(PracticeList, StandardOutputBeyondTheSizeLimitIsReported) {

@@ -36,19 +36,37 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
     return merged;
 }
 
+// A program's command line and environment, made before the fork: a child
+// of a process with other threads must not allocate.
+struct prepared_program {
+    std::string binary;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    prepared_program(const std::string& program, const std::vector<std::string>& program_arguments,
+                     const std::vector<std::string>& added)
+        : binary(program), arguments(program_arguments), environment(merged_environment(added)) {
+        argv.push_back(binary.data());
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string& line : environment) envp.push_back(line.data());
+        envp.push_back(nullptr);
+    }
+    [[noreturn]] void exec() {
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+};
+
 [[noreturn]] void exec_program(const std::string& binary, const std::vector<std::string>& arguments,
                                const std::vector<std::string>& environment) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> merged = merged_environment(environment);
-    std::vector<char*> envp;
-    for (std::string& line : merged) envp.push_back(line.data());
-    envp.push_back(nullptr);
-    execve(binary.c_str(), argv.data(), envp.data());
-    _exit(127);
+    prepared_program(binary, arguments, environment).exec();
+}
+
+void ignore_signals(const std::vector<int>& ignored) {
+    for (int signal_number : ignored) signal(signal_number, SIG_IGN);
 }
 
 int decoded_status(int status) {
@@ -59,7 +77,8 @@ int decoded_status(int status) {
 
 // The session leader starts the program as a foreground job and waits for it.
 [[noreturn]] void run_as_job(int pid_pipe[2], const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment) {
+                             const std::vector<std::string>& environment,
+                             const std::vector<int>& ignored) {
     close(pid_pipe[0]);
     pid_t job = fork();
     if (job == 0) {
@@ -69,6 +88,7 @@ int decoded_status(int status) {
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
+        ignore_signals(ignored);
         exec_program(MULBO_BINARY, arguments, environment);
     }
     setpgid(job, job);
@@ -90,6 +110,7 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
     if (pipe2(input_pipe, O_CLOEXEC) || pipe2(output_pipe, O_CLOEXEC) ||
         pipe2(error_pipe, O_CLOEXEC))
         throw std::runtime_error("pipe");
+    prepared_program program(options.binary, arguments, options.environment);
     // Gone before the program starts, so that its first write finds no reader.
     if (options.output_reader_gone) {
         close(output_pipe[0]);
@@ -111,7 +132,7 @@ run_result run_mulbo(const std::vector<std::string>& arguments, const run_option
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        exec_program(options.binary, arguments, options.environment);
+        program.exec();
     }
     close(input_pipe[0]);
     close(output_pipe[1]);
@@ -213,7 +234,8 @@ void terminal_session::start(const std::vector<std::string>& arguments,
         signal(SIGINT, SIG_DFL);
         std::vector<std::string> with_terminal = environment;
         with_terminal.push_back("TERM=xterm");
-        if (own_group) run_as_job(pid_pipe, arguments, with_terminal);
+        if (own_group) run_as_job(pid_pipe, arguments, with_terminal, ignored_signals);
+        ignore_signals(ignored_signals);
         if (!run_under.empty()) {
             std::vector<std::string> whole(run_under.begin() + 1, run_under.end());
             whole.push_back(MULBO_BINARY);
@@ -331,12 +353,12 @@ terminal_session::~terminal_session() {
 
 pid_t start_service(const std::vector<std::string>& command,
                     const std::vector<std::string>& environment) {
+    prepared_program program(command[0], {command.begin() + 1, command.end()}, environment);
     pid_t service = fork();
     if (service == 0) {
         int nowhere = open("/dev/null", O_RDWR);
         dup2(nowhere, 0), dup2(nowhere, 1), dup2(nowhere, 2);
-        std::vector<std::string> arguments(command.begin() + 1, command.end());
-        exec_program(command[0], arguments, environment);
+        program.exec();
     }
     return service;
 }
@@ -362,4 +384,15 @@ testing::AssertionResult same_settings(const struct termios& left, const struct 
              static_cast<unsigned long>(left.c_lflag), static_cast<unsigned long>(right.c_lflag),
              memcmp(left.c_cc, right.c_cc, sizeof left.c_cc) == 0 ? "same" : "differ");
     return testing::AssertionFailure() << "terminal settings differ: " << described;
+}
+
+std::vector<std::string> with_fault_shim(std::vector<std::string> settings) {
+    settings.push_back("LD_PRELOAD=" MULBO_FAULT_SHIM);
+    // The sanitizers' runtime wants to be loaded first; the shim comes
+    // before it, which is harmless here.
+    const char* sanitizer_options = getenv("ASAN_OPTIONS");
+    std::string options = sanitizer_options == nullptr ? "" : sanitizer_options;
+    settings.push_back("ASAN_OPTIONS=" + options + (options.empty() ? "" : ":") +
+                       "verify_asan_link_order=0");
+    return settings;
 }

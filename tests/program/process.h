@@ -51,6 +51,8 @@ struct terminal_session {
     size_t looked_at = 0;       // where the last wait_for() match ended
     // A program that runs the program, such as a tracer, with its own arguments.
     std::vector<std::string> run_under;
+    // Signals the program's caller ignores, as nohup or a script's background job do.
+    std::vector<int> ignored_signals;
 
     // With `own_group` the program runs in a process group of its own in the
     // terminal's foreground, under a parent in its session, as a shell runs
@@ -76,3 +78,7 @@ void stop_service(pid_t& service);
 
 // Whether two terminal settings are the same; says how they differ if not.
 testing::AssertionResult same_settings(const struct termios& left, const struct termios& right);
+
+// An environment that preloads the tests' fault shim (fault_shim.cpp) into
+// the program, with `settings` (NAME=value) choosing its faults.
+std::vector<std::string> with_fault_shim(std::vector<std::string> settings);

@@ -128,6 +128,37 @@ TEST_F(Terminal, CtrlSIsARefusedKeyAndFlowControlComesBack) {
     EXPECT_TRUE(same_settings(before, session.settings()));
 }
 
+// A signal that the program's caller ignores stays ignored: nohup ignores
+// the hangup, a script's background job the interrupt and quit signals.
+TEST(IgnoredSignals, StayIgnoredByTheDrill) {
+    // A job of its own, which SIGTSTP could stop, for SIGTSTP. The signals
+    // are sent, not typed: a typed one would flush the keys typed after it.
+    for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGTSTP}) {
+        terminal_session session;
+        session.ignored_signals = {signal_number};
+        session.start({"-a"}, {}, signal_number == SIGTSTP);
+        asked_question asked;
+        ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+        ASSERT_TRUE(next_question(session, asked));
+        kill(session.pid, signal_number);
+        session.send(std::to_string(asked.answer) + "\r");
+        EXPECT_TRUE(session.wait_for(" R\xc3\xa4tt!")) << signal_number;
+        session.send("\x1b");
+        EXPECT_EQ(session.finish(), 0) << signal_number;
+        EXPECT_TRUE(same_settings(session.initial, session.settings())) << signal_number;
+    }
+}
+
+// A signal that comes the moment the terminal is in key mode, before the
+// program has noted it, still finds the terminal given back.
+TEST(TerminalSignals, ASignalAsKeyModeBeginsGivesTheTerminalBack) {
+    terminal_session session;
+    session.start({"-a"},
+                  with_fault_shim({"MULBO_SHIM_SIGNAL_IN_KEY_MODE=" + std::to_string(SIGTERM)}));
+    EXPECT_EQ(session.finish(), 128 + SIGTERM);
+    EXPECT_TRUE(same_settings(session.initial, session.settings()));
+}
+
 // The screen is written once for each key the pupil types: the echo, or
 // the verdict with the next question.
 TEST(TerminalWrites, OneWriteForEachKeyOfAnAnswer) {

@@ -217,4 +217,29 @@ TEST_F(Tones, AServerThatNeverAnswersIsGivenUpForTheBell) {
     EXPECT_EQ(session.finish(), 0);
 }
 
+// The program ends while the thread that plays tones still waits inside the
+// sound library for the silent server: no library's destructors may run
+// under it. The shim notes whether they ran.
+TEST_F(Tones, TheEndRunsNoLibraryDestructorsUnderTheWaitingToneThread) {
+    stop_server();
+    silent_server silent(place.file("silent"));
+    std::string mark = place.file("destructors-ran");
+    terminal_session session;
+    session.start({"-a"}, with_fault_shim({"PULSE_SERVER=unix:" + place.file("silent"),
+                                           "MULBO_SHIM_EXIT_MARK=" + mark}));
+    asked_question asked;
+    ASSERT_TRUE(session.wait_for("fr\xc3\xa5gor."));
+    ASSERT_TRUE(next_question(session, asked));
+    session.send(std::to_string(asked.answer + 1) + "\r");
+    ASSERT_TRUE(session.wait_for("\a Fel.", 40000)) << session.screen;
+    ASSERT_TRUE(next_question(session, asked));
+    session.send("\x1bn");
+    EXPECT_EQ(session.finish(), 0);
+    // Everything shown before the end.
+    EXPECT_NE(session.screen.find("G\xc3\xb6r om detta n\xc3\xa5gon annan g\xc3\xa5ng.\r\n"),
+              std::string::npos)
+        << session.screen;
+    EXPECT_NE(access(mark.c_str(), F_OK), 0) << "the library destructors ran";
+}
+
 }  // namespace

@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "8\n",
                            1, "8", "8", 3},
                     edited{"EnterAlone", "\r", 0, "", "", 0},
+                    edited{"CtrlSpaceRefusedEachTime",
+                           std::string("\0"
+                                       "5\0\r",
+                                       4),
+                           1, "5", "5", 2},
                     edited{"LeadingZero", "07\r", 2, "07", "07", 0}));
 
 class AnswerEscape : public ScreenTest {};

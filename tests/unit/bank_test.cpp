@@ -30,15 +30,27 @@ TEST_F(Bank, AdditionRunsFromZeroPlusZeroToNinePlusNine) {
     }
 }
 
-TEST_F(Bank, AdditionWithTensDrawsOncePerRecordInOrder) {
+TEST_F(Bank, AdditionWithTensDrawsTheTensForEachRecord) {
     make_addition('1');
-    seed_random_from(12345);
-    for (int index = 0; index < 100; index++) {
-        int tens = (scaled_random(8) + 1) * 10;
-        const question& record = questions[index];
-        EXPECT_EQ(record.a, tens + index / 10);
-        EXPECT_EQ(record.b, index % 10);
-        EXPECT_EQ(record.answer, record.a + record.b);
+    ASSERT_EQ(num_questions, 100);
+    for (int row = 0; row < 10; row++) {
+        bool tens_seen[9] = {};
+        int different = 0;
+        for (int index = row * 10; index < row * 10 + 10; index++) {
+            const question& record = questions[index];
+            int tens = record.a - row;
+            ASSERT_EQ(tens % 10, 0) << index;
+            ASSERT_GE(tens, 10) << index;
+            ASSERT_LE(tens, 80) << index;
+            EXPECT_EQ(record.op, OP_ADD);
+            EXPECT_EQ(record.b, index % 10);
+            EXPECT_EQ(record.answer, record.a + record.b);
+            if (!tens_seen[tens / 10]) different++;
+            tens_seen[tens / 10] = true;
+        }
+        // Ten draws of eight values: one tens for a whole row would be a
+        // draw per row, not per record.
+        EXPECT_GT(different, 1) << "row " << row;
     }
 }
 
@@ -121,23 +133,29 @@ TEST_F(Bank, MultiplicationIgnoresItsModifier) {
 }
 
 TEST_F(Bank, DivisionLeavesARandomRemainder) {
-    make_division('x');
-    ASSERT_EQ(num_questions, 90);
-    seed_random_from(12345);
-    int index = 0;
-    for (int quotient = 0; quotient <= 9; quotient++) {
-        for (int divisor = 1; divisor <= 9; divisor++, index++) {
-            const question& record = questions[index];
-            EXPECT_EQ(record.a, quotient * divisor + scaled_random(divisor));
-            EXPECT_EQ(record.op, OP_DIV);
-            EXPECT_EQ(record.b, divisor);
-            EXPECT_EQ(record.answer, quotient);
-            EXPECT_EQ(record.a / record.b, record.answer);
-            if (divisor == 1) {
-                EXPECT_EQ(record.a, quotient);
+    bool remainder_seen[10][9] = {};  // [divisor][remainder]
+    for (int round = 0; round < 20; round++) {
+        clear_bank();
+        make_division('x');
+        ASSERT_EQ(num_questions, 90);
+        int index = 0;
+        for (int quotient = 0; quotient <= 9; quotient++) {
+            for (int divisor = 1; divisor <= 9; divisor++, index++) {
+                const question& record = questions[index];
+                EXPECT_EQ(record.op, OP_DIV);
+                EXPECT_EQ(record.b, divisor);
+                EXPECT_EQ(record.answer, quotient);
+                int remainder = record.a - quotient * divisor;
+                ASSERT_GE(remainder, 0) << index;
+                ASSERT_LT(remainder, divisor) << index;
+                remainder_seen[divisor][remainder] = true;
             }
         }
     }
+    // Each divisor leaves every remainder it can; dividing by 1 leaves none.
+    for (int divisor = 1; divisor <= 9; divisor++)
+        for (int remainder = 0; remainder < divisor; remainder++)
+            EXPECT_TRUE(remainder_seen[divisor][remainder]) << divisor << " leaves " << remainder;
 }
 
 TEST_F(Bank, TablesFollowOneAnotherAndPrepareOrderCountsThem) {

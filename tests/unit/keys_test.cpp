@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         key_bytes{"EscapeThenAnotherByte", "\x1bx", {0x1B, 'x'}},
         key_bytes{"TwoEscapes", "\x1b\x1b", {0x1B, 0x1B}},
         key_bytes{"CutOffSequence", "\x1b[", {0, 0, 0x1B}},
+        // Ctrl-Space: as the PC's Ctrl-@, whose scan code does not hide the next key.
+        key_bytes{"NulIsAKeyWithoutACharacterCode", std::string("\0\r", 2), {0, 0x03, '\r'}},
         key_bytes{"Utf8IsOneKey",
                   "\xc3\xa4"
                   "5",

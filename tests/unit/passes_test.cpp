@@ -96,20 +96,49 @@ TEST_F(Passes, ScoresStayWithinTheirByte) {
     EXPECT_EQ(questions[0].score, -128);
 }
 
-TEST_F(Passes, ShuffleSwapsEveryPositionWithAnyPosition) {
-    clear_bank();
-    make_multiplication('\0');
-    prepare_order();
+TEST_F(Passes, ShuffleMovesEveryQuestionInPlayToEveryPlaceAndNothingElse) {
+    // After a pass the order holds any indices; the entries behind the
+    // ones in play must stay as they are.
+    const uint16_t in_play[5] = {40, 7, 300, 12, 99};
+    int landed[5][5] = {};  // [place][question]
     seed_random_from(7);
-    shuffle_order();
-    std::vector<int> expected(100);
-    for (int i = 0; i < 100; i++) expected[i] = i;
-    seed_random_from(7);
-    for (int i = 0; i < 100; i++) std::swap(expected[i], expected[scaled_random(100)]);
-    for (int i = 0; i < 100; i++) EXPECT_EQ(order[i], expected[i]) << i;
-    std::vector<int> sorted(order, order + 100);
-    std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 100; i++) EXPECT_EQ(sorted[i], i);
+    for (int round = 0; round < 500; round++) {
+        num_questions = 5;
+        std::copy(in_play, in_play + 5, order);
+        for (int i = 5; i < 10; i++) order[i] = static_cast<uint16_t>(1000 + i);
+        shuffle_order();
+        ASSERT_TRUE(std::is_permutation(order, order + 5, in_play)) << "round " << round;
+        for (int i = 5; i < 10; i++) ASSERT_EQ(order[i], 1000 + i) << "round " << round;
+        for (int place = 0; place < 5; place++)
+            landed[place][std::find(in_play, in_play + 5, order[place]) - in_play]++;
+    }
+    for (int place = 0; place < 5; place++)
+        for (int question = 0; question < 5; question++)
+            EXPECT_GT(landed[place][question], 0) << in_play[question] << " never at " << place;
+}
+
+TEST_F(Passes, ShuffleSwapsWithAnyPlaceNotOnlyTheOnesNotYetVisited) {
+    // Swapping each place with any of the three makes 27 equally likely
+    // draws: abc, cab and cba come out of 4 of them, acb, bac and bca out
+    // of 5. Swapping only with places not yet visited would make all six 1/6.
+    const char* const orders[6] = {"abc", "acb", "bac", "bca", "cab", "cba"};
+    const int ways[6] = {4, 5, 5, 5, 4, 4};
+    int seen[6] = {};
+    const int rounds = 27000;
+    seed_random_from(11);
+    for (int round = 0; round < rounds; round++) {
+        num_questions = 3;
+        order[0] = 'a', order[1] = 'b', order[2] = 'c';
+        shuffle_order();
+        const char shuffled[4] = {static_cast<char>(order[0]), static_cast<char>(order[1]),
+                                  static_cast<char>(order[2]), '\0'};
+        auto found = std::find_if(orders, orders + 6,
+                                  [&](const char* one) { return strcmp(one, shuffled) == 0; });
+        ASSERT_NE(found, orders + 6) << shuffled;
+        seen[found - orders]++;
+    }
+    for (int i = 0; i < 6; i++)
+        EXPECT_NEAR(seen[i], rounds / 27 * ways[i], rounds / 100) << orders[i];
 }
 
 struct pace_case {

@@ -39,14 +39,14 @@ test -f "$installed/mulbo.PRF" || fail "mulbo.PRF not installed"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Mulbo"
 test -d "$menu" || menu=$(find "$WINEPREFIX/drive_c/users" -path "*/Start Menu/Programs/Mulbo" -type d)
 test -n "$menu" || fail "no Start menu folder Mulbo"
-for name in Addition Subtraktion Multiplikation Division "Med ord"; do
+for name in Addition Subtraktion Multiplikation Division "Plus och gånger med ord"; do
     test -f "$menu/$name.lnk" || fail "no shortcut $name"
     { strings -a "$menu/$name.lnk"; strings -a -el "$menu/$name.lnk"; } >"$work/link"
     grep -q 'C:\\Program Files\\mulbo\\mulbo.exe' "$work/link" || fail "$name: wrong target"
     grep -q '"/fC:\\users\\.*\\Documents\\Mulbo ' "$work/link" || fail "$name: no list file in Documents"
 done
 strings -el "$menu/Addition.lnk" | grep -q '/a "/f' || fail "Addition: not /a"
-strings -el "$menu/Med ord.lnk" | grep -q '/a /m /l "/f' || fail "Med ord: not /a /m /l"
+strings -el "$menu/Plus och gånger med ord.lnk" | grep -q '/a /m /l "/f' || fail "Plus och gånger med ord: not /a /m /l"
 ls "$menu" | grep -q "^Alla fyra" || fail "no shortcut for all four"
 
 # The installed program, through a pipe: its help, with the Windows switches.

@@ -98,5 +98,25 @@ status=$?
 check "help along PATH" status_is 0
 check "help along PATH shown" shows "  /a    addition"
 
+# Names outside every ANSI code page: the help found beside the program in
+# such a folder, the list written where it is named, and the name in a
+# message as the screen's code page 437 shows it.
+for folder in "Łukasz:?ukasz" "Åsa:Åsa" "سارة:????"; do
+    shown=${folder#*:}
+    folder=${folder%%:*}
+    mkdir -p "$work/$folder" "$work/elsewhere"
+    cp "$program" "$work/$folder/mulbo.exe"
+    cp "$help_source" "$work/$folder/mulbo.PRF"
+    (cd "$work/elsewhere" && wine "$work/$folder/mulbo.exe" '/?') >"$work/out" 2>"$work/err"
+    status=$?
+    check "help beside the program in $folder" status_is 0
+    check "help in $folder shown" shows "  /a    addition"
+    run '99\n99\n\033j' '-a' "-f$folder\\lista $folder.txt"
+    check "list in $folder" status_is 0
+    check "list in $folder written" grep -q "^(  1)  " "$work/$folder/lista $folder.txt"
+    run '99\n\033j' '-a' "-f$folder\\saknas\\x.txt"
+    check "unopenable list in $folder" says "mulbo: Filen '$shown\\saknas\\x.txt' går inte att öppna."
+done
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,16 +1,44 @@
 // The chooser: each table with − and +, "Med ord", where the list goes, and
-// the command line they make (or one typed by hand).
+// the command line they make (or one typed by hand). The rows are in the
+// page itself, so nothing moves when this module arrives.
 
 import {
-  MOST_SWITCHES, TABLES, argumentsOfTyped, commandLineText, switchesOf,
+  MOST_SWITCHES, TABLES, argumentsOfTyped, badListName, commandLineText, switchesOf,
 } from './commandline.js';
 
 const $ = (id) => document.getElementById(id);
 
 const choice = { counts: {}, words: false, list: { to: 'printer', name: 'lista.txt' } };
+// Once typed in, the typed field is the pupil's own until it is emptied.
 let typedByHand = false;
+let changed = () => {};
 
 const switchCount = () => switchesOf(choice).length;
+const tableChosen = () => TABLES.some((table) => (choice.counts[table.switch] ?? 0) > 0);
+
+// A control that is disabled while it has the focus hands it on to `next`.
+function setDisabled(control, disabled, next) {
+  const hadFocus = document.activeElement === control;
+  control.disabled = disabled;
+  if (disabled && hadFocus) next().focus();
+}
+
+export function showNotice(text) {
+  $('notice').textContent = text;
+}
+
+// What "Starta" would run: the typed field's words, or nothing when they
+// name nothing (the chooser's own line names no table yet).
+function startable() {
+  if (typedByHand) return argumentsOfTyped($('typed').value).length > 0;
+  return tableChosen() && !badListName(listNameField());
+}
+
+function showStartable() {
+  const ready = startable();
+  setDisabled($('start'), !ready, () => $('more-a'));
+  $('start-hint').hidden = typedByHand || tableChosen();
+}
 
 function showChoice() {
   const switches = switchesOf(choice);
@@ -18,12 +46,10 @@ function showChoice() {
   if (!typedByHand) $('typed').value = commandLineText(switches);
   for (const table of TABLES) {
     $(`count${table.switch}`).textContent = String(choice.counts[table.switch] ?? 0);
-    $(`less${table.switch}`).disabled = !choice.counts[table.switch];
+    setDisabled($(`less${table.switch}`), !choice.counts[table.switch], () => $(`more${table.switch}`));
   }
-}
-
-export function showNotice(text) {
-  $('notice').textContent = text;
+  showStartable();
+  changed();
 }
 
 // Four switches in all: a fifth is refused here, before the program sees it.
@@ -41,41 +67,45 @@ function change(apply) {
     return false;
   }
   showNotice('');
-  typedByHand = false;
   showChoice();
   return true;
 }
 
-function addTableRow(table) {
-  const row = document.createElement('div');
-  row.className = 'table';
-  row.innerHTML = `<span class="name"></span><span class="example"></span>
-    <button type="button" class="less" aria-label="">−</button>
-    <span class="count" aria-live="polite">0</span>
-    <button type="button" class="more" aria-label="">+</button>`;
-  row.querySelector('.name').textContent = table.name;
-  row.querySelector('.example').textContent = table.example;
-  const less = row.querySelector('.less');
-  const more = row.querySelector('.more');
-  less.id = `less${table.switch}`;
-  more.id = `more${table.switch}`;
-  less.setAttribute('aria-label', `En ${table.name.toLowerCase()} mindre`);
-  more.setAttribute('aria-label', `En ${table.name.toLowerCase()} till (${table.switch})`);
-  row.querySelector('.count').id = `count${table.switch}`;
-  less.addEventListener('click', () =>
+const listNameField = () => (choice.list.to === 'file' ? $('list-name').value : 'lista.txt');
+
+// A name with a space or no name at all would not stay one word of the
+// command line: the line keeps the last good name, and "Starta" waits.
+function takeListName() {
+  const name = $('list-name').value;
+  const fault = choice.list.to === 'file' ? badListName(name) : null;
+  $('list-name').setAttribute('aria-invalid', fault ? 'true' : 'false');
+  if (fault) {
+    showNotice(fault);
+    showStartable();
+    return;
+  }
+  change(() => { choice.list.name = name; });
+}
+
+function bindTableRow(table) {
+  $(`less${table.switch}`).addEventListener('click', () =>
     change(() => { choice.counts[table.switch] = Math.max(0, (choice.counts[table.switch] ?? 0) - 1); }));
-  more.addEventListener('click', () =>
+  $(`more${table.switch}`).addEventListener('click', () =>
     change(() => { choice.counts[table.switch] = (choice.counts[table.switch] ?? 0) + 1; }));
-  $('tables').append(row);
 }
 
 // The arguments the chooser's typed field holds, passed to the program
 // unchanged: a bad switch shows the program's own message and help.
 export const chosenArguments = () => argumentsOfTyped($('typed').value);
 
-// `start(args)` runs the drill the chooser names.
-export function setUpChooser({ start }) {
-  for (const table of TABLES) addTableRow(table);
+// Whether the worksheet is to leave the answers blank.
+export const withoutAnswers = () => $('without-answers').checked;
+
+// `start(args)` runs the drill the chooser names; `changed()` hears of
+// every change to it.
+export function setUpChooser({ start, changed: onChange }) {
+  if (onChange) changed = onChange;
+  for (const table of TABLES) bindTableRow(table);
   $('words').addEventListener('change', (event) => {
     if (!change(() => { choice.words = event.target.checked; })) event.target.checked = false;
   });
@@ -84,17 +114,59 @@ export function setUpChooser({ start }) {
       if (!change(() => { choice.list.to = radio.value; })) {
         document.querySelector('input[name="list"][value="printer"]').checked = true;
       }
+      takeListName();
     });
   }
-  $('list-name').addEventListener('input', (event) => change(() => { choice.list.name = event.target.value; }));
-  $('typed').addEventListener('input', () => { typedByHand = true; });
+  $('list-name').addEventListener('input', takeListName);
+  $('typed').addEventListener('input', () => {
+    typedByHand = $('typed').value.trim() !== '';
+    if (!typedByHand) showChoice();
+    showStartable();
+    changed();
+  });
+  $('typed').addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.isComposing) return;
+    event.preventDefault();
+    if (startable()) start(chosenArguments());
+  });
   $('start').addEventListener('click', () => start(chosenArguments()));
-  choice.counts['-a'] = 1;
+  // A reload keeps what the browser restored in the fields: start from them.
+  choice.words = $('words').checked;
+  choice.list.to = document.querySelector('input[name="list"]:checked')?.value ?? 'printer';
+  if (!badListName($('list-name').value)) choice.list.name = $('list-name').value;
   showChoice();
 }
 
-export function showChooser() {
+// The chooser as `args` would set it: the tables, words and list they
+// name, or, when they are more than the chooser can show, the typed field.
+function showArguments(args) {
+  if (args.length === 0 || args.join(' ') === chosenArguments().join(' ')) return;
+  const shown = { counts: {}, words: false, list: { to: 'printer', name: choice.list.name } };
+  for (const arg of args) {
+    if (TABLES.some((table) => table.switch === arg)) shown.counts[arg] = (shown.counts[arg] ?? 0) + 1;
+    else if (arg === '-l') shown.words = true;
+    else if (arg.startsWith('-f') && !badListName(arg.slice(2))) shown.list = { to: 'file', name: arg.slice(2) };
+  }
+  if (switchesOf(shown).join(' ') === args.join(' ')) {
+    Object.assign(choice, shown);
+    typedByHand = false;
+    $('words').checked = choice.words;
+    document.querySelector(`input[name="list"][value="${choice.list.to}"]`).checked = true;
+    $('list-name').value = choice.list.name;
+    $('list-name').setAttribute('aria-invalid', 'false');
+  } else {
+    typedByHand = true;
+    $('typed').value = commandLineText(args);
+    $('teacher').open = true;
+  }
+  showNotice('');
+  showChoice();
+}
+
+// Back to the chooser after a drill of `args`, showing what it ran.
+export function showChooser(args = []) {
   $('drill').hidden = true;
   $('chooser').hidden = false;
-  $('start').focus();
+  showArguments(args);
+  ($('start').disabled ? $('more-a') : $('start')).focus();
 }

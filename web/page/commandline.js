@@ -33,6 +33,14 @@ export function argumentsOfTyped(typed) {
   return words[0] === 'mulbo' ? words.slice(1) : words;
 }
 
+// Why a list name cannot go on the command line as one word, or null when
+// it can: the line is split at spaces, and "-f" alone names no list.
+export function badListName(name) {
+  if (name === '') return 'Skriv ett namn på filen.';
+  if (/\s/.test(name)) return 'Filens namn får inte ha mellanslag.';
+  return null;
+}
+
 export const commandLineText = (switches) => ['mulbo', ...switches].join(' ');
 
 // index.html?-a+-m+-l is "mulbo -a -m -l".

@@ -161,6 +161,7 @@ export function runDrill(args, { printList, openList, failed, focus }) {
   });
   if (!terminalOpen) {
     terminal.open($('terminal'));
+    terminal.textarea?.setAttribute('aria-label', 'Ditt svar');
     terminalOpen = true;
   }
   fitTerminal();

@@ -11,10 +11,13 @@ import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keyp
 import { printList } from './worksheet.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
-import { chosenArguments, setUpChooser, showChooser, showNotice } from './chooser.js';
-import { shareLink } from './sharing.js';
+import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
+import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
 import { openList, setUpStoredLists } from './stored-lists.js';
+import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
+import { setUpHistory } from './history.js';
+import { setUpHandIn } from './handin.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -30,7 +33,7 @@ function start(args) {
   showKeypad();
   history.replaceState(null, '', `${location.pathname}${searchOf(args)}`);
   runDrill(args, {
-    printList,
+    printList: (bytes) => printList(bytes, { withoutAnswers: withoutAnswers() }),
     openList,
     failed: (text) => { $('status').textContent = text; },
     focus: !keypadWanted(),
@@ -38,23 +41,31 @@ function start(args) {
 }
 
 onDrill('screen', showAnswerKeys);
-onDrill('told', (kind, text) => (kind === 'progress' ? showProgress(text) : readAloud(kind, text)));
+onDrill('started', hideAfterDrill);
+onDrill('told', (kind, text) => {
+  if (kind === 'progress') showProgress(text);
+  else if (kind === 'records') recordsTold(text);
+  else readAloud(kind, text);
+});
 onDrill('ended', (code) => {
   $('status').textContent = code === 0 ? 'Övningen är slut.' : `Programmet slutade med status ${code}.`;
   $('after').hidden = false;
   hideAnswerKeys();
+  showAfterDrill(lastArguments);
   $('again').focus();
 });
 
 $('again').addEventListener('click', () => start(lastArguments));
 $('choose').addEventListener('click', () => {
   history.replaceState(null, '', location.pathname);
-  showChooser();
+  showChooser(lastArguments);
   $('stored-lists').hidden = false;
 });
-setUpChooser({ start });
+setUpChooser({ start, changed: hideSharedLink });
 $('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
 keepSiteOffline();
+setUpHistory();
+setUpHandIn();
 setUpStoredLists();
 
 // A link for the class starts the drill it names at once.

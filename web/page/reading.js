@@ -1,6 +1,9 @@
-// Reading the drill's words aloud, where the device has a Swedish voice.
+// Reading the drill's words aloud, where the device has a Swedish voice:
+// the questions, the verdicts, the offer of the list and the last lines.
 
-import { speak, spokenQuestion, spokenVerdict, swedishVoice } from './speech.js';
+import {
+  cancelSpeech, speak, spokenClosing, spokenOffer, spokenQuestion, spokenRate, spokenVerdict, swedishVoice,
+} from './speech.js';
 
 const $ = (id) => document.getElementById(id);
 let voice = null;
@@ -12,8 +15,40 @@ function offerReadingAloud() {
 if ('speechSynthesis' in window) speechSynthesis.addEventListener?.('voiceschanged', offerReadingAloud);
 offerReadingAloud();
 
-// `kind` is "question" or "verdict", `text` the program's own words.
+// The verdict on the last answer, told just before the next question: it
+// is spoken after what was still queued is cancelled.
+let verdict = null;
+function sayVerdict() {
+  if (verdict !== null) speak(verdict, voice);
+  verdict = null;
+}
+
+// `kind` is what the drill tells ("question", "verdict", "offer", "rate",
+// "closing"), `text` the program's own words.
 export function readAloud(kind, text) {
   if (!$('read-aloud').checked || voice === null) return;
-  speak(kind === 'question' ? spokenQuestion(text) : spokenVerdict(text), voice);
+  switch (kind) {
+    case 'verdict':
+      sayVerdict();
+      verdict = spokenVerdict(text);
+      // The next question (or the rate) comes in the same turn; should
+      // nothing come, the verdict is spoken all the same.
+      queueMicrotask(sayVerdict);
+      break;
+    case 'question':
+    case 'offer':
+    case 'closing':
+      // A new question, the offer after Escape, the last line after the
+      // offer's answer: what is still to be read is old now.
+      cancelSpeech();
+      sayVerdict();
+      speak({ question: spokenQuestion, offer: spokenOffer, closing: spokenClosing }[kind](text), voice);
+      break;
+    case 'rate':
+      sayVerdict();
+      speak(spokenRate(text), voice);
+      break;
+    default:
+      break;
+  }
 }

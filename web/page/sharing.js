@@ -1,15 +1,27 @@
-// "Dela länk": an address that starts the chosen drill at once.
+// "Dela länk": an address that starts the chosen drill at once, copied,
+// shown as text and as a QR code large enough to project for the class.
 
 import { searchOf } from './commandline.js';
+import { qrPicture } from './qr.js';
 import { exposed } from './testing.js';
+
+const $ = (id) => document.getElementById(id);
 
 export async function shareLink(args, showNotice) {
   const link = new URL(`${location.pathname}${searchOf(args)}`, location.href).href;
   exposed.sharedLink = link;
+  $('shared-link').textContent = link;
+  $('shared-code').replaceChildren(qrPicture(link, `QR-kod för länken ${link}`));
+  $('shared').hidden = false;
   try {
     await navigator.clipboard.writeText(link);
-    showNotice('Länken är kopierad. Klistra in den där klassen ser den.');
+    showNotice('Länken är kopierad. Klistra in den där klassen ser den, eller visa koden.');
   } catch {
-    showNotice(`Kopiera länken: ${link}`);
+    showNotice('Kopiera länken här nedanför, eller visa koden.');
   }
+}
+
+// A changed choice makes the shown link old: it goes until asked for again.
+export function hideSharedLink() {
+  $('shared').hidden = true;
 }

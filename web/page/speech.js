@@ -8,6 +8,22 @@ export function spokenQuestion(text) {
 // "Fel. 7+3 är 10." the same way; "Rätt!" and "Försök igen." as they stand.
 export const spokenVerdict = (text) => text.replace(/^Fel\. (.*) är /, (_, sum) => `Fel. ${spokenSum(sum)} är `);
 
+// "Vill du skriva ut de tre frågor som du har svarat fel på\nfler gånger än
+// du svarat rätt? [nj] " as one sentence, and the keys as words.
+export const spokenOffer = (text) =>
+  `${text.replace(/\s*\[nj\]\s*$/, '').replace(/\s+/g, ' ').trim()} Ja eller nej.`;
+
+// "Bra!!!   Du klarade 12 frågor/minut.   ☻ ☺ ☻ ☺ ☻" without its faces.
+export const spokenRate = (text) =>
+  text
+    .replace(/[☺☻]/g, '')
+    .replace(/!+/g, '!')
+    .replace(/\/minut/, ' per minut')
+    .replace(/\s+/g, ' ')
+    .trim();
+
+export const spokenClosing = (text) => text.trim();
+
 function spokenSum(text) {
   const division = text.match(/^▐_(\d+)\/(\d+)_▌$/);
   if (division) return `${division[1]} heltalsdelat med ${division[2]}`;
@@ -21,6 +37,11 @@ function spokenSum(text) {
 export function swedishVoice() {
   if (!('speechSynthesis' in window)) return null;
   return speechSynthesis.getVoices().find((voice) => /^sv([-_]|$)/i.test(voice.lang)) ?? null;
+}
+
+// What is still queued, or being said, goes unsaid.
+export function cancelSpeech() {
+  if ('speechSynthesis' in window) speechSynthesis.cancel();
 }
 
 export function speak(text, voice) {

@@ -1,20 +1,48 @@
-// The printer: a worksheet holding exactly the list, on an A4 page.
+// The printer: a worksheet holding exactly the list, on A4 landscape (its
+// lines are up to 79 columns: so they keep 12 pt), with a line for the
+// pupil's name; or, "Utan svar", the questions with blank answers and the
+// list as it came on a second page, for whoever checks them.
 
 import { exposed } from './testing.js';
 
-export function printList(bytes) {
-  const text = new TextDecoder().decode(bytes);
-  const sheet = document.createElement('section');
-  sheet.className = 'worksheet';
+// "(  1)  7+3=   ...   10  -----  (  1)": the answer is the number before
+// the dashes; a blank of the same width stands in its place.
+const ANSWER = /^(\(\s*\d+\) {2}.*?)(-?\d+)( {2}-----  \(\s*\d+\))$/;
+export const blankAnswers = (text) =>
+  text
+    .split('\n')
+    .map((line) => line.replace(ANSWER, (_, before, answer, after) => `${before}${' '.repeat(answer.length)}${after}`))
+    .join('\n');
+
+function sheet(title, text, { nameLine }) {
+  const section = document.createElement('section');
+  section.className = 'worksheet';
   const heading = document.createElement('h1');
-  heading.textContent = 'Mulbo – övningslista';
+  heading.textContent = title;
   const date = document.createElement('p');
   date.className = 'date';
   date.textContent = new Date().toLocaleDateString('sv-SE', { year: 'numeric', month: 'long', day: 'numeric' });
+  section.append(heading, date);
+  if (nameLine) {
+    const name = document.createElement('p');
+    name.className = 'name-line';
+    name.textContent = 'Namn: ';
+    section.append(name);
+  }
   const list = document.createElement('pre');
   list.textContent = text;
-  sheet.append(heading, date, list);
-  document.getElementById('print-view').replaceChildren(sheet);
+  section.append(list);
+  return section;
+}
+
+// `withoutAnswers`: the questions first with blank answers, the answers after.
+export function printList(bytes, { withoutAnswers = false } = {}) {
+  const text = new TextDecoder().decode(bytes);
+  const sheets = withoutAnswers
+    ? [sheet('Mulbo – övningslista', blankAnswers(text), { nameLine: true }),
+      sheet('Mulbo – svaren', text, { nameLine: false })]
+    : [sheet('Mulbo – övningslista', text, { nameLine: true })];
+  document.getElementById('print-view').replaceChildren(...sheets);
   exposed.printed = text;
   setTimeout(() => window.print(), 0);
 }

@@ -48,7 +48,8 @@ describe('the classroom page', { skip: skip ?? false }, () => {
 
   test('the choices make the command line, and a fifth switch is refused', async () => {
     const page = await open();
-    await click(page, '[id="more-a"]');  // -a is chosen once already
+    await click(page, '[id="more-a"]');  // nothing is chosen at first
+    await click(page, '[id="more-a"]');
     await click(page, '[id="more-s3"]');
     await click(page, '#words');
     assert.equal(await command(page), 'mulbo -a -a -s3 -l');
@@ -67,6 +68,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
 
   test('a typed bad command line shows the program\'s message and help', async () => {
     const page = await open();
+    await page.$eval('#teacher', (element) => { element.open = true; });
     await page.$eval('#typed', (element) => { element.value = ''; });
     await page.type('#typed', 'mulbo -a -q');
     await click(page, '#start');
@@ -86,7 +88,6 @@ describe('the classroom page', { skip: skip ?? false }, () => {
 
   test('a shared link starts the drill it names', async () => {
     const page = await open();
-    await click(page, '[id="less-a"]');
     await click(page, '[id="more-m"]');
     await click(page, '[id="more-d"]');
     await click(page, '#share');
@@ -133,6 +134,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     const page = await open();
     await page.waitForFunction(() => !document.getElementById('read-aloud-choice').hidden);
     await click(page, '#read-aloud');
+    await click(page, '[id="more-a"]');
     await click(page, '#start');
     const asked = await nextQuestion(page);
     await page.keyboard.type(`${asked.answer}\r`);
@@ -201,7 +203,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
       assert.ok(text.includes(`Mulbo – övningslista ${date}`), text);
       assert.ok(text.includes(`M_u_l_b_o - Att öva mer på: ( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), text);
       const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
-      assert.match(info, /Page size: +59[45]\.\d+ x 84[12]\.\d+ pts \(A4\)/);
+      assert.match(info, /Page size: +84[12]\.\d+ x 59[45]\.\d+ pts \(A4\)/);  // landscape
       assert.match(info, /Pages: +1\b/);
       if (screenshots) {
         execFileSync('pdftoppm', ['-png', '-r', '50', '-singlefile', pdf, join(screenshots, 'web-worksheet')]);
@@ -276,6 +278,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
       });
     };
     assert.deepEqual(await check(), []);
+    await click(page, '[id="more-a"]');
     await click(page, '#start');
     await nextQuestion(page);
     assert.deepEqual(await check(), []);

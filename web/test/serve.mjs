@@ -9,6 +9,7 @@
 // SECONDS is the max-age (600 when not given); "none" sends no
 // Cache-Control, as python's http.server does.
 import { createServer } from 'node:http';
+import { appendFileSync } from 'node:fs';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
@@ -26,7 +27,11 @@ const types = {
   '.png': 'image/png',
 };
 
+// Tests that look at what reached the server name a file for a log of it.
+const log = process.env.MULBO_REQUEST_LOG;
+
 const server = createServer(async (request, response) => {
+  if (log) appendFileSync(log, `${JSON.stringify({ method: request.method, url: request.url, headers: request.headers })}\n`);
   const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
   const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
   if (!file.startsWith(site)) {

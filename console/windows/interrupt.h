@@ -1,0 +1,9 @@
+// Ctrl-C and Ctrl-Break, which end the program wherever they are typed.
+#pragma once
+
+// The key code that Ctrl-C gives where the console delivers it as a key.
+constexpr int CTRL_C_KEY = 0x03;
+
+// Gives the console back and ends the program with status 130, as the
+// interrupt does on other systems.
+[[noreturn]] void end_by_interrupt();

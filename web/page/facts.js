@@ -1,0 +1,212 @@
+// The facts of a drill: the records the drill tells when it ends, grouped
+// into its tables, each record placed in its table's grid on the one-digit
+// parts, described in words, and packed small for handing in.
+
+// The kinds of table, in the order their numbers are packed.
+export const KINDS = ['+', '+10', '-', 'f', '-10', 'f10', 'x', '/'];
+const KIND_NAMES = {
+  '+': 'plus', '+10': 'plus med tiotal', '-': 'minus', f: 'från', '-10': 'minus med tiotal',
+  f10: 'från med tiotal', x: 'gånger', '/': 'delat med',
+};
+const KIND_SWITCHES = { '+': '-a', '+10': '-a1', '-': '-s', f: '-s1', '-10': '-s2', f10: '-s3', x: '-m', '/': '-d' };
+export const kindName = (kind) => KIND_NAMES[kind] ?? kind;
+export const kindSwitch = (kind) => KIND_SWITCHES[kind];
+
+// The grid of a kind: what its rows and columns are, and their numbers.
+export function gridOf(kind) {
+  const digits = [...Array(10).keys()];
+  if (kind === 'x') return { rows: digits, columns: digits, rowTitle: 'första talet', columnTitle: 'andra talet' };
+  if (kind === '/') return { rows: digits.slice(1), columns: digits, rowTitle: 'delat med', columnTitle: 'svaret' };
+  if (kind.startsWith('+')) return { rows: digits, columns: digits, rowTitle: 'första talets ental', columnTitle: 'andra talet' };
+  return { rows: digits, columns: digits, rowTitle: 'talet du tar bort', columnTitle: 'svarets ental' };
+}
+
+function kindOf(record) {
+  const tens = record.op === '+' ? record.a >= 10 : record.answer >= 10;
+  if (record.op === '+' || record.op === '-' || record.op === 'f') return tens ? `${record.op}10` : record.op;
+  return record.op;
+}
+
+// Row and column of a record in its grid, on the one-digit parts.
+function placeOf(record) {
+  if (record.op === 'x') return { row: record.a, column: record.b };
+  if (record.op === '/') return { row: record.b, column: record.answer };
+  if (record.op === '+') return { row: record.a % 10, column: record.b };
+  return { row: record.b, column: record.answer % 10 };
+}
+
+// A fact of a grid by its place, for a page that has no question text.
+export function factName(kind, row, column) {
+  const tens = kind.endsWith('10') ? ' (med tiotal)' : '';
+  if (kind === 'x') return `${row}·${column}`;
+  if (kind === '/') return `${row * column}/${row}`;
+  if (kind.startsWith('+')) return `${row}+${column}${tens}`;
+  if (kind.startsWith('f')) return `${row} från ${row + column}${tens}`;
+  return `${row + column}-${row}${tens}`;
+}
+
+// How a record went: right at once, right after more tries, still on the
+// practice list (as the drill says), or not asked.
+export function outcomeOf(record) {
+  if (record.listed) return 'listed';
+  if (record.wrongs > 0) return 'tries';
+  return record.rights > 0 ? 'once' : 'unasked';
+}
+
+const COUNT_WORDS = ['noll', 'en', 'två', 'tre', 'fyra', 'fem', 'sex', 'sju', 'åtta', 'nio', 'tio', 'elva', 'tolv'];
+export const times = (n) => `${COUNT_WORDS[n] ?? n} ${n === 1 ? 'gång' : 'gånger'}`;
+
+// "7·8: fel två gånger, sedan rätt", and the like.
+export function saidOf(record) {
+  const name = record.name;
+  switch (outcomeOf(record)) {
+  case 'once': return `${name}: rätt direkt`;
+  case 'tries': return `${name}: fel ${times(record.wrongs)}, sedan rätt`;
+  case 'listed':
+    return record.rights > 0
+      ? `${name}: fel ${times(record.wrongs)} och rätt ${times(record.rights)}. Den är kvar på övningslistan.`
+      : `${name}: fel ${times(record.wrongs)}. Den är kvar på övningslistan.`;
+  default: return `${name}: inte frågad`;
+  }
+}
+
+// The drill's telling: its first line "done 12" or "escape 12" (how it ended,
+// answers per minute), then one line per record as finish.h describes them.
+export function parseRecords(text) {
+  const lines = text.split('\n').filter((line) => line !== '');
+  const [ending, rate] = (lines.shift() ?? '').split(' ');
+  const records = lines.map((line) => {
+    const parts = line.match(/^(-?\d+) (\S) (-?\d+) (-?\d+) (\d+) (\d+) ([01]) (.*)$/);
+    if (!parts) throw new Error(`not a record: ${line}`);
+    const record = {
+      a: Number(parts[1]), op: parts[2], b: Number(parts[3]), answer: Number(parts[4]),
+      rights: Number(parts[5]), wrongs: Number(parts[6]), listed: parts[7] === '1', text: parts[8],
+    };
+    record.name = record.text.replace(/[=?] $/, '');
+    record.kind = kindOf(record);
+    Object.assign(record, placeOf(record));
+    record.code = KINDS.indexOf(record.kind) * 100 + record.row * 10 + record.column;
+    return record;
+  });
+  return { ended: ending === 'done' ? 'done' : 'escape', rate: Number(rate), records, tables: tablesOf(records) };
+}
+
+// The tables in the order of the command line: 100 records each, 90 for
+// division, one after the other.
+function tablesOf(records) {
+  const tables = [];
+  for (const record of records) {
+    const last = tables.at(-1);
+    const size = record.op === '/' ? 90 : 100;
+    if (last && last.kind === record.kind && last.records.length < size) last.records.push(record);
+    else tables.push({ kind: record.kind, records: [record] });
+  }
+  return tables;
+}
+
+// ---- Packed small: what a pupil hands in -----------------------------------
+// "1.name.minute.command line.rate.facts": the name and command line
+// escaped, the minute of the drill in base 36, and per fact that needed
+// more tries three base-64 characters (its kind and place; how often it was
+// wrong, 1 to 31, and whether it is still on the practice list).
+
+const DIGITS64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+const escapeField = (text) => encodeURIComponent(text).replace(/\./g, '%2E').replace(/%20/g, '+');
+const unescapeField = (text) => decodeURIComponent(text.replace(/\+/g, '%20'));
+
+// The facts of a drill that needed more tries: one per kind and place.
+export function hardFacts(records) {
+  const facts = new Map();
+  for (const record of records) {
+    if (record.wrongs === 0 && !record.listed) continue;
+    const known = facts.get(record.code);
+    if (known) {
+      known.wrongs += record.wrongs;
+      known.listed ||= record.listed;
+    } else {
+      facts.set(record.code, { code: record.code, wrongs: record.wrongs, listed: record.listed, name: record.name });
+    }
+  }
+  return [...facts.values()];
+}
+
+// A kind with many hard facts is packed whole instead: "~", its number, and
+// for each of its 100 places one character ("A" for a fact that was not hard).
+const DENSE_FROM = 34; // facts of one kind; three characters each cost more
+
+function packFacts(facts) {
+  const byKind = new Map();
+  for (const fact of facts) {
+    const kind = Math.floor(fact.code / 100);
+    if (!byKind.has(kind)) byKind.set(kind, []);
+    byKind.get(kind).push(fact);
+  }
+  const count = ({ wrongs, listed }) => DIGITS64[Math.min(Math.max(wrongs, 1), 31) * 2 + (listed ? 1 : 0)];
+  let packed = '';
+  for (const [kind, kindFacts] of byKind) {
+    if (kindFacts.length >= DENSE_FROM) {
+      const places = Array(100).fill('A');
+      for (const fact of kindFacts) places[fact.code % 100] = count(fact);
+      packed += `~${DIGITS64[kind]}${places.join('')}`;
+    } else {
+      for (const fact of kindFacts) packed += DIGITS64[fact.code >> 6] + DIGITS64[fact.code & 63] + count(fact);
+    }
+  }
+  return packed;
+}
+
+// The drill's own file name (-f) stays on the pupil's device.
+export const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
+
+export function packResult({ name, at, args, rate, facts }) {
+  const minute = Math.floor(at / 60000).toString(36);
+  return ['1', escapeField(name), minute, escapeField(handedArguments(args).join(' ')), String(Math.round(rate)),
+    packFacts(facts)].join('.');
+}
+
+function unpackFacts(packed) {
+  const facts = [];
+  const add = (code, count) => {
+    const kind = KINDS[Math.floor(code / 100)];
+    if (kind === undefined || count < 2) return false;
+    const row = Math.floor(code / 10) % 10;
+    const column = code % 10;
+    facts.push({ code, kind, row, column, name: factName(kind, row, column), wrongs: count >> 1, listed: (count & 1) === 1 });
+    return true;
+  };
+  let at = 0;
+  while (at < packed.length) {
+    if (packed[at] === '~') {
+      const kind = DIGITS64.indexOf(packed[at + 1]);
+      const places = packed.slice(at + 2, at + 102);
+      if (kind < 0 || places.length !== 100) return null;
+      for (let place = 0; place < 100; place++) {
+        const count = DIGITS64.indexOf(places[place]);
+        if (count < 0 || (count > 0 && !add(kind * 100 + place, count))) return null;
+      }
+      at += 102;
+      continue;
+    }
+    const [high, low, count] = [...packed.slice(at, at + 3)].map((digit) => DIGITS64.indexOf(digit));
+    if (!(high >= 0 && low >= 0 && count >= 0) || !add(high * 64 + low, count)) return null;
+    at += 3;
+  }
+  return facts;
+}
+
+// The result a packed text holds, or null when it is none.
+export function unpackResult(packed) {
+  const fields = packed.split('.');
+  if (fields.length !== 6 || fields[0] !== '1') return null;
+  const [, name, minute, args, rate, packedFacts] = fields;
+  if (!/^[0-9a-z]+$/.test(minute) || !/^\d+$/.test(rate)) return null;
+  const facts = unpackFacts(packedFacts);
+  if (facts === null) return null;
+  try {
+    const decodedName = unescapeField(name).trim();
+    if (decodedName === '') return null;
+    return { id: packed, name: decodedName, at: parseInt(minute, 36) * 60000, args: unescapeField(args), rate: Number(rate), facts };
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,115 @@
+// The pupil's picture after a drill: for each table drilled a grid of its
+// facts, each marked right at once, right after more tries, still on the
+// practice list, or not asked; a legend in words, and a fact tapped said in
+// words.
+
+import { gridOf, hardFacts, kindName, outcomeOf, parseRecords, saidOf } from './facts.js';
+import { hideHistory, keepDrill, showHistory } from './history.js';
+import { offerHandIn } from './handin.js';
+import { exposed } from './testing.js';
+
+const $ = (id) => document.getElementById(id);
+
+// Each outcome has a mark and a pattern besides its colour (results.css).
+export const OUTCOMES = {
+  once: { mark: '✓', words: 'rätt direkt' },
+  tries: { mark: '!', words: 'rätt efter fler försök' },
+  listed: { mark: '✗', words: 'kvar på övningslistan' },
+  unasked: { mark: '', words: 'inte frågad' },
+};
+
+function element(name, attributes = {}, ...children) {
+  const made = document.createElement(name);
+  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
+  made.append(...children);
+  return made;
+}
+
+function say(text) {
+  $('results-said').textContent = text;
+}
+
+function gridTable(table, number) {
+  const { rows, columns, rowTitle, columnTitle } = gridOf(table.kind);
+  const byPlace = new Map(table.records.map((record) => [`${record.row} ${record.column}`, record]));
+  const grid = element('table', { class: 'fact-grid', 'data-kind': table.kind });
+  grid.append(element('caption', {}, `${number}. ${kindName(table.kind)}: rader ${rowTitle}, kolumner ${columnTitle}`));
+  const head = element('tr', {}, element('th', { scope: 'col' }, ''));
+  for (const column of columns) head.append(element('th', { scope: 'col' }, String(column)));
+  grid.append(element('thead', {}, head));
+  const body = element('tbody');
+  for (const row of rows) {
+    const line = element('tr', {}, element('th', { scope: 'row' }, String(row)));
+    for (const column of columns) {
+      const record = byPlace.get(`${row} ${column}`);
+      const cell = element('td');
+      if (record) {
+        const outcome = outcomeOf(record);
+        const button = element('button', {
+          type: 'button', class: `fact ${outcome}`, 'data-outcome': outcome, 'data-fact': record.name,
+          'aria-label': saidOf(record),
+        }, OUTCOMES[outcome].mark);
+        button.addEventListener('click', () => say(saidOf(record)));
+        cell.append(button);
+      }
+      line.append(cell);
+    }
+    body.append(line);
+  }
+  grid.append(body);
+  return grid;
+}
+
+function legend() {
+  const list = element('ul', { class: 'legend' });
+  for (const [outcome, { mark, words }] of Object.entries(OUTCOMES)) {
+    list.append(element('li', {}, element('span', { class: `fact ${outcome}`, 'aria-hidden': 'true' }, mark), ` ${words}`));
+  }
+  return list;
+}
+
+// Shows the grids of one drill (parsed by facts.js); `summary` in words.
+export function showResults(drill) {
+  const grids = $('results-grids');
+  grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
+  const counts = { once: 0, tries: 0, listed: 0, unasked: 0 };
+  for (const record of drill.records) counts[outcomeOf(record)]++;
+  $('results-summary').textContent =
+    `${counts.once} rätt direkt, ${counts.tries} rätt efter fler försök, ${counts.listed} kvar på övningslistan` +
+    (counts.unasked > 0 ? `, ${counts.unasked} inte frågade.` : '.') +
+    (drill.ended === 'done' ? ` Du klarade ${drill.rate} frågor per minut.` : '');
+  say('Tryck på en ruta så står det hur det gick.');
+  $('results').hidden = false;
+}
+
+// ---- Around one drill ------------------------------------------------------
+
+let told = null;
+
+// The drill's records as it tells them when it ends.
+export function recordsTold(text) {
+  told = parseRecords(text);
+  exposed.records = told;
+}
+
+// After the drill: its picture, kept in "Mina framsteg", ready to hand in.
+// A drill that ended before any answer leaves nothing to show or keep.
+export function showAfterDrill(args) {
+  const drill = told;
+  told = null;
+  if (drill && drill.records.some((record) => record.rights + record.wrongs > 0)) {
+    const at = Date.now();
+    const facts = hardFacts(drill.records);
+    keepDrill({ at, args, drill, facts });
+    showResults(drill);
+    offerHandIn({ at, args, rate: drill.rate, facts });
+  }
+  showHistory();
+}
+
+export function hideAfterDrill() {
+  told = null;
+  exposed.records = null;
+  $('results').hidden = true;
+  hideHistory();
+}

@@ -1,0 +1,526 @@
+// The pupil's picture after a drill, "Mina framsteg", handing a result in,
+// and the class page, in headless chromium: what the drill tells the page,
+// the grid, two drills on two days, the link and the QR code (decoded
+// back, and read through a fake camera), the class sheet, the CSV file,
+// and a log of the static server holding no part of any result.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import { findChromium, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer, waitForEnd, waitForLine } from './browser.mjs';
+
+const skip = reasonToSkip();
+const screenshots = process.env.MULBO_SCREENSHOTS;
+const require = createRequire(import.meta.url);
+const jsqrPath = require.resolve('jsqr/dist/jsQR.js');
+const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+const work = mkdtempSync(join(tmpdir(), 'mulbo-class-'));
+// Every request the static server gets, for the last test.
+const requestLog = join(work, 'requests.log');
+process.env.MULBO_REQUEST_LOG = requestLog;
+after(() => rmSync(work, { recursive: true, force: true }));
+
+const DAY = 24 * 60 * 60 * 1000;
+// The README's picture of each view is taken at one of these sizes; set
+// MULBO_SCREENSHOTS_ALL as well for every size.
+const VIEWPORTS = { phone: { width: 360, height: 740 }, tablet: { width: 768, height: 1024 }, laptop: { width: 1366, height: 768 } };
+
+// Confirmations are answered yes and recorded; printing has no dialog; the
+// clock runs `shift` ms ahead (or behind) of the machine's.
+function stubs(shift) {
+  window.confirmed = [];
+  window.confirm = (question) => {
+    window.confirmed.push(question);
+    return true;
+  };
+  window.print = () => { window.printAsked = true; };
+  if (shift !== 0) {
+    const RealDate = Date;
+    class ShiftedDate extends RealDate {
+      constructor(...values) {
+        super(...(values.length > 0 ? values : [RealDate.now() + shift]));
+      }
+      static now() {
+        return RealDate.now() + shift;
+      }
+    }
+    window.Date = ShiftedDate;
+  }
+}
+
+// What the test gave as answers, per question as the screen shows it.
+function tally() {
+  const counts = new Map();
+  return {
+    counts,
+    add(text, right) {
+      const count = counts.get(text) ?? { rights: 0, wrongs: 0 };
+      count[right ? 'rights' : 'wrongs']++;
+      counts.set(text, count);
+    },
+  };
+}
+
+// The next question, or null once the program has ended.
+async function nextOrEnd(page, afterRow) {
+  const handle = await page.waitForFunction((row) => {
+    if (window.mulboTest.status !== null) return { ended: true };
+    const cursor = window.mulboTest.cursor();
+    if (cursor.row <= row || !/= $/.test(cursor.text)) return false;
+    return cursor.column === cursor.text.length ? cursor : false;
+  }, { timeout: 10000, polling: 10 }, afterRow);
+  if ((await handle.jsonValue()).ended) return null;
+  return nextQuestion(page, afterRow);
+}
+
+// A whole drill answered right, `pause` ms before each answer; returns the
+// answers given.
+async function wholeDrill(page, pause = 0) {
+  const given = tally();
+  let row = -1;
+  for (;;) {
+    const asked = await nextOrEnd(page, row);
+    if (asked === null) break;
+    row = asked.row;
+    if (pause > 0) await new Promise((resolve) => { setTimeout(resolve, pause); });
+    await page.keyboard.type(`${asked.answer}\r`);
+    given.add(asked.text, true);
+  }
+  assert.equal(await waitForEnd(page), 0);
+  return given;
+}
+
+// The first question answered wrong (A). In the passes after it, A answered
+// right, then the next other question wrong (B), then Escape and "n": A
+// needed more tries, B stays on the practice list, the rest were right at once.
+async function drillWithMistakes(page) {
+  const given = tally();
+  let row = -1;
+  let first = null;
+  let second = null;
+  for (;;) {
+    const asked = await nextQuestion(page, row);
+    row = asked.row;
+    if (second !== null) break;
+    let right = true;
+    if (first === null) {
+      first = asked.text;
+      right = false;
+    } else if (asked.text !== first && (given.counts.get(first)?.rights ?? 0) > 0) {
+      second = asked.text;
+      right = false;
+    }
+    await page.keyboard.type(`${right ? asked.answer : asked.answer + 1}\r`);
+    given.add(asked.text, right);
+  }
+  await page.keyboard.press('Escape');
+  await waitForLine(page, /\[nj\] $/);
+  await page.keyboard.type('n');
+  assert.equal(await waitForEnd(page), 0);
+  return { given, first, second };
+}
+
+// A drill of one wrong answer and Escape: that one question on the list.
+async function drillOfOneMistake(page) {
+  const asked = await nextQuestion(page);
+  await page.keyboard.type(`${asked.answer + 1}\r`);
+  await nextQuestion(page, asked.row);
+  await page.keyboard.press('Escape');
+  await waitForLine(page, /\[nj\] $/);
+  await page.keyboard.type('n');
+  assert.equal(await waitForEnd(page), 0);
+  return asked.text;
+}
+
+const expectedOutcome = ({ rights, wrongs }) => {
+  if (rights < wrongs) return 'listed';
+  if (wrongs > 0) return 'tries';
+  return rights > 0 ? 'once' : 'unasked';
+};
+
+// The modules of a QR code of `text`, as the page's encoder makes them.
+async function qrModules(text) {
+  const { default: qrcode } = await import(pathToFileURL(join(site, 'qrcode', 'qrcode.mjs')).href);
+  const code = qrcode(0, 'M');
+  code.addData(text, 'Byte');
+  code.make();
+  return { size: code.getModuleCount(), dark: (row, column) => code.isDark(row, column) };
+}
+
+// A video file for chromium's fake camera: a few frames of the code, black
+// on white with its quiet border, in the middle of a grey picture.
+async function videoOfCode(text, path) {
+  const { size, dark } = await qrModules(text);
+  const width = 640;
+  const height = 480;
+  const scale = Math.floor(440 / (size + 8));
+  const left = Math.floor((width - (size + 8) * scale) / 2);
+  const top = Math.floor((height - (size + 8) * scale) / 2);
+  const luma = Buffer.alloc(width * height, 128);
+  for (let y = 0; y < (size + 8) * scale; y++) {
+    for (let x = 0; x < (size + 8) * scale; x++) {
+      const row = Math.floor(y / scale) - 4;
+      const column = Math.floor(x / scale) - 4;
+      const black = row >= 0 && column >= 0 && row < size && column < size && dark(row, column);
+      luma[(top + y) * width + left + x] = black ? 16 : 235;
+    }
+  }
+  const chroma = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
+  const frames = [];
+  for (let frame = 0; frame < 10; frame++) frames.push(Buffer.from('FRAME\n'), luma, chroma);
+  writeFileSync(path, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`), ...frames]));
+}
+
+describe('the picture, Mina framsteg and the class page', { skip: skip ?? false }, () => {
+  const shared = serverAndBrowserForSuite();
+  const origin = () => shared.server.origin;
+  // What the later tests take from the earlier ones.
+  const handedIn = { links: [], names: [], packed: [] };
+  let pupil = null; // the pupil's browser context
+  let teacher = null; // the teacher's, a second one
+  let firstDrill = null;
+
+  async function open(context, path, { viewport = VIEWPORTS.laptop, shift = 0, base = origin() } = {}) {
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(stubs, shift);
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${base}/${path}`);
+    return page;
+  }
+
+  async function handIn(page, name) {
+    await page.$eval('#handin-name', (element) => { element.value = ''; });
+    await page.type('#handin-name', name);
+    await page.click('#handin');
+    await page.waitForSelector('#handin-code svg');
+    const link = await page.$eval('#handin-link', (element) => element.href);
+    handedIn.links.push(link);
+    handedIn.names.push(name);
+    handedIn.packed.push(link.slice(link.indexOf('#') + 1));
+    return link;
+  }
+
+  // Each size shows the view without scrolling sideways.
+  async function atEverySize(page, selector, pictured, name, options = {}) {
+    for (const [size, viewport] of Object.entries(VIEWPORTS)) {
+      await page.setViewport(viewport);
+      await page.$eval(selector, (element) => element.scrollIntoView());
+      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      assert.ok(widths[0] <= widths[1], `${selector} at ${size}: ${widths}`);
+      const picture = async (path) => (options.whole
+        ? (await page.$(selector)).screenshot({ path })
+        : page.screenshot({ path, ...options }));
+      if (screenshots && size === pictured) await picture(join(screenshots, `${name}.png`));
+      if (screenshots && process.env.MULBO_SCREENSHOTS_ALL) await picture(join(screenshots, `${name}-${size}.png`));
+    }
+    await page.setViewport(VIEWPORTS.laptop);
+  }
+
+  // WCAG A and AA, checked by axe-core; evaluated, so the page's own
+  // Content-Security-Policy stays in force.
+  async function violations(page) {
+    await page.evaluate(axeSource);
+    return page.evaluate(async () => {
+      const results = await window.axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
+      return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
+    });
+  }
+
+  const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
+    buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
+  const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
+    rows.map((row) => [...row.cells].slice(0, 5).map((cell) => cell.textContent)));
+  const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
+
+  test('the records the page is told are the drill\'s own, and the grid shows them', async () => {
+    pupil = await shared.browser.createBrowserContext();
+    const page = await open(pupil, 'index.html?-m');
+    const { given, first, second } = await drillWithMistakes(page);
+    const told = await page.evaluate(() => window.mulboTest.records);
+    assert.equal(told.ended, 'escape');
+    assert.equal(told.records.length, 100);
+    assert.deepEqual(told.tables.map((table) => [table.kind, table.records.length]), [['x', 100]]);
+    // Every record in the order made, with the answers this test gave it.
+    told.records.forEach((record, index) => {
+      assert.equal(record.name, `${Math.floor(index / 10)}·${index % 10}`);
+      const count = given.counts.get(record.name) ?? { rights: 0, wrongs: 0 };
+      assert.deepEqual({ rights: record.rights, wrongs: record.wrongs, listed: record.listed },
+        { ...count, listed: count.rights < count.wrongs }, record.name);
+    });
+    // The program's own offer counts the same one question for the list.
+    assert.ok((await page.evaluate(() => window.mulboTest.lines())).includes('Vill du skriva ut de ett frågor som du har svarat fel på'));
+    assert.equal(expectedOutcome(given.counts.get(first)), 'tries');
+    assert.equal(expectedOutcome(given.counts.get(second)), 'listed');
+    // The grid: one cell per fact, each saying what the answers were.
+    const cells = await gridCells(page);
+    assert.equal(cells.length, 100);
+    for (const cell of cells) {
+      assert.equal(cell.outcome, expectedOutcome(given.counts.get(cell.fact) ?? { rights: 0, wrongs: 0 }), cell.fact);
+    }
+    assert.equal(cells.filter((cell) => cell.outcome === 'listed').length, 1);
+    // Row a, column b: 7·8 is the eighth row's ninth cell.
+    assert.equal(await page.$eval('#results .fact-grid tbody tr:nth-child(8) td:nth-child(10) button',
+      (button) => button.dataset.fact), '7·8');
+    // A mark besides the colour, a legend in words, a fact tapped said in words.
+    const marks = await page.$$eval('#results .fact-grid button.fact', (buttons) =>
+      Object.fromEntries(buttons.map((button) => [button.dataset.outcome, button.textContent])));
+    assert.equal(new Set(Object.values(marks)).size, Object.keys(marks).length);
+    const legend = await page.$eval('#results .legend', (element) => element.textContent);
+    for (const words of ['rätt direkt', 'rätt efter fler försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
+    await page.click(`#results button[data-fact="${first}"]`);
+    assert.equal(await page.$eval('#results-said', (element) => element.textContent),
+      `${first}: fel en gång, sedan rätt`);
+    await page.click(`#results button[data-fact="${second}"]`);
+    assert.equal(await page.$eval('#results-said', (element) => element.textContent),
+      `${second}: fel en gång. Den är kvar på övningslistan.`);
+    await handIn(page, 'Zelda Öberg');
+    assert.deepEqual(await violations(page), []);
+    await atEverySize(page, '#results', 'phone', 'web-results');
+    assert.deepEqual(page.errors, []);
+    firstDrill = { page, first, second };
+  });
+
+  test('two drills on two days: Mina framsteg plots both rates', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const rates = [];
+    for (const shift of [-8 * DAY, 0]) {
+      const page = await open(context, 'index.html?-d', { shift });
+      await wholeDrill(page, shift === 0 ? 0 : 50); // slower the first time
+      const told = await page.evaluate(() => window.mulboTest.records);
+      assert.equal(told.ended, 'done');
+      assert.ok(told.records.every((record) => record.rights === 1 && record.wrongs === 0 && !record.listed));
+      // The rate the page keeps is the one the program shows.
+      const rateLine = (await page.evaluate(() => window.mulboTest.lines())).find((line) => line.startsWith('Bra!!!'));
+      assert.equal(rateLine.match(/klarade (\d+) frågor\/minut/)[1], String(told.rate));
+      rates.push(told.rate);
+      if (shift === 0) {
+        const points = await page.$$eval('#framsteg figure[data-kind="/"] circle.point', (circles) =>
+          circles.map((circle) => ({ rate: Number(circle.dataset.rate), at: Number(circle.dataset.at) })));
+        assert.deepEqual(points.map((point) => point.rate), rates);
+        assert.equal(Math.round((points[1].at - points[0].at) / DAY), 8);
+        // The same as text, with the dates.
+        const listed = await page.$$eval('#framsteg figure[data-kind="/"] .rates li', (items) => items.map((item) => item.textContent));
+        const dateText = (at) => new Date(at).toLocaleDateString('sv-SE', { day: 'numeric', month: 'long', year: 'numeric' });
+        assert.deepEqual(listed, points.map((point) => `${dateText(point.at)}: ${point.rate} frågor per minut`));
+        await atEverySize(page, '#framsteg', 'tablet', 'web-framsteg', { whole: true });
+        assert.deepEqual(await violations(page), []);
+        // Cleared after a confirmation: nothing is left on the device.
+        await page.click('#framsteg-clear');
+        assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
+        assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.framsteg')), null);
+        assert.equal(await page.$$eval('#framsteg circle.point', (circles) => circles.length), 0);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+    await context.close();
+  });
+
+  test('the hand-in link adds the pupil to the class on a second device, once; forgetting removes it', async () => {
+    teacher = await shared.browser.createBrowserContext();
+    const { first, second } = firstDrill;
+    const [link] = handedIn.links;
+    assert.ok(link.startsWith(`${origin()}/klass.html#`));
+    assert.ok(handedIn.packed[0].length <= 300, `${handedIn.packed[0].length} bytes`);
+    const page = await open(teacher, link.slice(origin().length + 1));
+    await page.waitForSelector('#pupils tbody tr');
+    assert.equal(new URL(page.url()).hash, ''); // the address forgets the result
+    let rows = await pupilRows(page);
+    assert.equal(rows.length, 1);
+    assert.equal(rows[0][0], 'Zelda Öberg');
+    assert.equal(rows[0][2], 'mulbo -m');
+    assert.match(rows[0][4], new RegExp(`${second} \\(1 fel, kvar\\)`));
+    assert.match(rows[0][4], new RegExp(`${first} \\(1 fel\\)`));
+    assert.equal(await heat(page, first), 1);
+    assert.equal(await heat(page, second), 1);
+
+    // A second pupil's result, from another drill on the pupil's device.
+    const pupilPage = await open(pupil, 'index.html?-m');
+    const missed = await drillOfOneMistake(pupilPage);
+    const secondLink = await handIn(pupilPage, 'Adam');
+    await pupilPage.close();
+    await page.goto(secondLink);
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+    const expected = (fact) => 1 + (fact === missed ? 1 : 0);
+    assert.equal(await heat(page, missed), [first, second].includes(missed) ? 2 : 1);
+    assert.equal(await heat(page, second), expected(second));
+    const caption = await page.$eval('#class-grids .heat-grid caption', (element) => element.textContent);
+    assert.match(caption, /2 elever/);
+    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /gånger, mulbo -m/);
+
+    // The same link again, opened or pasted: counted once.
+    await page.goto(secondLink);
+    await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
+    await page.type('#pasted', link);
+    await page.click('#add-pasted');
+    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /Zelda Öbergs resultat finns redan/);
+    rows = await pupilRows(page);
+    assert.equal(rows.length, 2);
+    assert.equal(await heat(page, second), expected(second));
+    await atEverySize(page, '#sheet', 'laptop', 'web-klass', { fullPage: true });
+    assert.deepEqual(await violations(page), []);
+
+    // Forgetting one pupil, after a confirmation.
+    await page.click('#pupils button.forget[data-name="Adam"]');
+    assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
+    rows = await pupilRows(page);
+    assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
+    assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
+    assert.ok(!(await page.evaluate(() => localStorage.getItem('mulbo.klass'))).includes('Adam'));
+    // Adam again, for the tests after this one.
+    await page.goto(secondLink);
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('the QR code reads back as the link, from the page and through a camera', async () => {
+    const { page } = firstDrill;
+    const [link] = handedIn.links;
+    const svg = (await page.$eval('#handin-code svg', (element) => element.outerHTML))
+      .replace('<svg ', '<svg xmlns="http://www.w3.org/2000/svg" ');
+    // Decoded as drawn, by the pinned decoder, on a page of the test's own.
+    const reader = await shared.browser.newPage();
+    await reader.addScriptTag({ path: jsqrPath });
+    const decoded = await reader.evaluate(async (markup) => {
+      const picture = new Image();
+      picture.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(markup)}`;
+      await picture.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = 400;
+      canvas.height = 400;
+      const context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0, 400, 400);
+      const pixels = context.getImageData(0, 0, 400, 400);
+      return window.jsQR(pixels.data, 400, 400)?.data ?? null;
+    }, svg);
+    await reader.close();
+    assert.equal(decoded, link);
+
+    // The class page's camera: chromium's fake camera shows the code.
+    const video = join(work, 'code.y4m');
+    await videoOfCode(link, video);
+    const profile = mkdtempSync(join(work, 'camera-profile-'));
+    const camera = await puppeteer.launch({
+      executablePath: findChromium(),
+      headless: true,
+      userDataDir: profile,
+      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+        '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    });
+    try {
+      const scanPage = await open(camera.defaultBrowserContext(), 'klass.html');
+      await scanPage.click('#scan');
+      await scanPage.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 1, { timeout: 20000 });
+      assert.deepEqual((await pupilRows(scanPage)).map((row) => row[0]), ['Zelda Öberg']);
+      // Chromium on Linux has no barcode detection: the pinned decoder reads it.
+      assert.deepEqual(await scanPage.evaluate(() => [document.body.dataset.scanner, 'BarcodeDetector' in window]), ['jsqr', false]);
+      // Still in front of the camera: it stays one result.
+      await new Promise((resolve) => { setTimeout(resolve, 500); });
+      await scanPage.click('#scan-stop');
+      assert.equal((await pupilRows(scanPage)).length, 1);
+      assert.deepEqual(scanPage.errors, []);
+    } finally {
+      await camera.close();
+    }
+  });
+
+  test('the class sheet on A4 and the CSV file', async () => {
+    const page = await open(teacher, 'klass.html');
+    await page.waitForSelector('#pupils tbody tr');
+    const pdf = join(work, 'sheet.pdf');
+    await page.emulateMediaType('print');
+    writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
+    if (process.env.KEEP_SHEET) writeFileSync(process.env.KEEP_SHEET, readFileSync(pdf));
+    execFileSync('pdftotext', ['-layout', pdf, join(work, 'sheet.txt')]);
+    const sheet = readFileSync(join(work, 'sheet.txt'), 'utf8');
+    const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+    assert.match(pages, /Page size: +59[45]\.\d+ x 841\.\d+ pts \(A4\)/);
+    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'mulbo -m', 'Förslag till nästa övning']) {
+      assert.ok(sheet.includes(words), `${words} in:\n${sheet}`);
+    }
+    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
+    await page.emulateMediaType(null);
+
+    // A name a spreadsheet would take for a formula stays text.
+    await page.type('#pasted', '1.%3DSUMMA(1%2C2).huigz.-m.12.');
+    await page.click('#add-pasted');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
+
+    const downloads = join(work, 'downloads');
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: teacher.id });
+    await page.click('#csv');
+    let files = [];
+    for (let tries = 0; tries < 200 && !files.includes('klassen.csv'); tries++) {
+      await new Promise((resolve) => { setTimeout(resolve, 50); });
+      try {
+        files = readdirSync(downloads);
+      } catch {
+        files = [];
+      }
+    }
+    const csv = readFileSync(join(downloads, 'klassen.csv'));
+    assert.deepEqual([...csv.subarray(0, 3)], [0xef, 0xbb, 0xbf]); // UTF-8, marked so
+    const lines = csv.toString('utf8').slice(1).split('\r\n').filter((line) => line !== '');
+    assert.equal(lines[0], 'namn,datum,övning,frågor per minut,fråga,fel,kvar på övningslistan');
+    const results = await page.evaluate(() => JSON.parse(localStorage.getItem('mulbo.klass')));
+    const factRows = results.reduce((sum, result) => sum + Math.max(1, result.facts.length), 0);
+    assert.equal(lines.length - 1, factRows);
+    const { first, second } = firstDrill;
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
+    assert.ok(lines.some((line) => line.startsWith('"\'=SUMMA(1,2)",') && line.endsWith(',mulbo -m,12,,,')), lines.join('\n'));
+
+    // Offline, like the rest of the site: after one visit a link opens the
+    // class page with its server gone (a server of its own, for its origin).
+    const own = await startServer();
+    let running = true;
+    try {
+      const offline = await open(teacher, 'klass.html', { base: own.origin });
+      await offline.evaluate(() => navigator.serviceWorker.ready);
+      await offline.reload();
+      await offline.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await own.stop();
+      running = false;
+      await offline.goto('about:blank');
+      await offline.goto(`${own.origin}/klass.html#${handedIn.packed[1]}`);
+      await offline.waitForFunction(() => /Adam är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      assert.deepEqual(offline.errors, []);
+      await offline.close();
+    } finally {
+      if (running) await own.stop();
+    }
+
+    // The whole class forgotten, after a confirmation.
+    await page.click('#forget-all');
+    assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
+    assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.klass')), null);
+    assert.equal(await page.$eval('#class-empty', (element) => element.hidden), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    await firstDrill.page.close();
+    await teacher.close();
+    await pupil.close();
+  });
+
+  test('no request to the server carried any part of a result', () => {
+    const requests = readFileSync(requestLog, 'utf8').split('\n').filter((line) => line !== '');
+    assert.ok(requests.some((line) => JSON.parse(line).url.startsWith('/klass.html')));
+    const secrets = [...handedIn.names, ...handedIn.names.map(encodeURIComponent), ...handedIn.packed,
+      ...handedIn.packed.map((packed) => packed.split('.').at(-1)).filter((facts) => facts.length >= 6)];
+    for (const line of requests) {
+      for (const secret of secrets) assert.ok(!line.includes(secret), `${secret} in ${line}`);
+      assert.ok(!line.includes('#'), line);
+    }
+  });
+});
