@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -14,6 +15,7 @@ import {
 } from './browser.mjs';
 
 const skip = reasonToSkip();
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const HEADER = '\n\nM_u_l_b_o  -  Att öva mer på:\n\n';
 
 // ---- The table --------------------------------------------------------------
@@ -80,8 +82,9 @@ function storageSeams() {
 describe('the practice lists in the browser', { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
-  async function open(search = '', origin = shared.server.origin) {
+  async function open(search = '', origin = shared.server.origin, { bypassCSP = false } = {}) {
     const page = await shared.browser.newPage();
+    if (bypassCSP) await page.setBypassCSP(true);
     await page.evaluateOnNewDocument(storageSeams);
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
@@ -274,7 +277,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
   test('Sparade listor shows each list as written, prints, downloads and deletes it', async () => {
     const name = 'sparad övning.txt';
     const text = await appendInTurn(name, 2);
-    const page = await open();
+    const page = await open('', shared.server.origin, { bypassCSP: true });  // only to run the checker
     const item = async () => {
       const handle = await page.waitForFunction((wanted) =>
         [...document.querySelectorAll('#stored-lists li')].find((li) => li.querySelector('h3').textContent === wanted),
@@ -283,6 +286,11 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     };
     const shown = await (await item()).$eval('pre', (pre) => pre.textContent);
     assert.equal(shown, text);
+    await page.addScriptTag({ path: axePath });
+    const violations = await page.evaluate(async () => (await axe.run('#stored-lists', {
+      runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'],
+    })).violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+    assert.deepEqual(violations, []);
     const names = await page.$$eval('#stored-lists h3', (headings) => headings.map((h) => h.textContent));
     assert.deepEqual(names, [...names].sort((a, b) => a.localeCompare(b, 'sv')));
 
