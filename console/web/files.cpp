@@ -38,9 +38,11 @@ EM_ASYNC_JS(int, open_stored_list, (const char* name), {
     return Module.mulboList ? 1 : 0;
 });
 
-// Appends the bytes to the list opened, whole or not at all; false when
-// they are not kept.
-EM_ASYNC_JS(int, append_list_whole, (const char* bytes, int length), {
+// Appends `length` bytes to the list opened, and closes it: the list's
+// record gets them whole, in one read-write transaction (which the browser
+// runs while no other tab or window writes to the lists), or, when that
+// fails, stays exactly as it was. True when all arrived.
+EM_ASYNC_JS(int, append_whole_and_close, (const char* bytes, int length), {
     const opened = Module.mulboList;
     Module.mulboList = null;
     try {
@@ -84,5 +86,5 @@ bool close_list_file() {
         close_stored_list();
         return false;
     }
-    return append_list_whole(list.channel.buffer, length) != 0;
+    return append_whole_and_close(list.channel.buffer, length) != 0;
 }
