@@ -5,6 +5,7 @@
 const $ = (id) => document.getElementById(id);
 
 function offerNewVersion(registration) {
+  if (!$('update')) return;
   $('update').hidden = false;
   $('reload').onclick = () => {
     if (!registration.waiting) {
@@ -19,7 +20,7 @@ function offerNewVersion(registration) {
 export function keepSiteOffline() {
   if (!('serviceWorker' in navigator)) return;
   navigator.serviceWorker.addEventListener('message', (event) => {
-    if (event.data === 'other-pages-open') $('update-more').hidden = false;
+    if (event.data === 'other-pages-open' && $('update-more')) $('update-more').hidden = false;
   });
   navigator.serviceWorker.register('sw.js').then((registration) => {
     // A version is new when one is active already: the first one is not.
