@@ -202,6 +202,7 @@ function listItem({ name, bytes }, index) {
     button('Ja, ta bort', async () => {
       try {
         await deleteList(name);
+        $('stored-lists-title').focus();
       } catch {
         question.textContent = 'Listan gick inte att ta bort.';
       }
