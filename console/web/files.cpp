@@ -1,17 +1,19 @@
-// The practice list in the browser: appended to a file in the browser's
-// storage, or handed to the page for printing when the name is "prn".
+// The practice list in the browser: appended to a list kept in the
+// browser's storage, or handed to the page for printing when the name is
+// "prn". The page keeps the lists (Module.mulboOpenList): a list is
+// appended whole or stays as it was, and lists of other runs, in this tab
+// or another, are never touched.
 
 #include <emscripten.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/output_channel.h"
 
 namespace {
 
-// The longest list is about 71 KB of UTF-8: it leaves in one piece.
+// The longest list is about 71 KB of UTF-8: it is gathered whole and
+// leaves in one piece.
 char list_buffer[96 * 1024];
 
 struct list_output {
@@ -21,35 +23,38 @@ struct list_output {
 
 list_output list;
 
-// The browser's persistent storage, loaded before the first list is opened
-// (and not before: the drill should not wait for it); relative list file
-// names land there.
-// clang-format off
-EM_ASYNC_JS(void, mount_list_storage, (), {
-    try {
-        FS.mkdir('/lists');
-        FS.mount(IDBFS, {}, '/lists');
-        await new Promise((resolve) => FS.syncfs(true, resolve));
-        FS.chdir('/lists');
-    } catch (error) {
-        // Without storage the lists stay in memory for the run.
-    }
-});
-// clang-format on
-
-bool storage_mounted = false;
-
 // clang-format off
 EM_JS(void, hand_list_to_printer, (const char* bytes, int length),
       { Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length)); });
-// clang-format on
 
-// Keeps what the file system holds in the browser's storage; false when
-// the storage refused it.
-// clang-format off
-EM_ASYNC_JS(int, save_list_storage, (), {
-    const error = await new Promise((resolve) => FS.syncfs(false, resolve));
-    return error ? 0 : 1;
+// Opens the stored list of that name for this run; false when the name is
+// no list name or the stored lists cannot be reached.
+EM_ASYNC_JS(int, open_stored_list, (const char* name), {
+    try {
+        Module.mulboList = await Module.mulboOpenList(UTF8ToString(name));
+    } catch (error) {
+        Module.mulboList = null;
+    }
+    return Module.mulboList ? 1 : 0;
+});
+
+// Appends `length` bytes to the list opened, and closes it: the list's
+// record gets them whole, in one read-write transaction (which the browser
+// runs while no other tab or window writes to the lists), or, when that
+// fails, stays exactly as it was. True when all arrived.
+EM_ASYNC_JS(int, append_whole_and_close, (const char* bytes, int length), {
+    const opened = Module.mulboList;
+    Module.mulboList = null;
+    try {
+        return (await opened.append(HEAPU8.slice(bytes, bytes + length))) ? 1 : 0;
+    } catch (error) {
+        return 0;
+    }
+});
+
+EM_JS(void, close_stored_list, (), {
+    if (Module.mulboList) Module.mulboList.close();
+    Module.mulboList = null;
 });
 // clang-format on
 
@@ -62,27 +67,24 @@ bool open_list_file(const char* name) {
     list.channel.used = 0;
     list.for_printer = strcasecmp(name, "prn") == 0;
     if (list.for_printer) return true;
-    if (!storage_mounted) {
-        mount_list_storage();
-        storage_mounted = true;
-    }
-    list.channel.descriptor = open(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-    return list.channel.descriptor >= 0;
+    return open_stored_list(name) != 0;
 }
 
-// The printer's list is kept whole for the page: a list too long for the
-// buffer would be flushed to no descriptor, which fails the channel.
+// The list is kept whole in the buffer: a list too long for it would be
+// flushed to no descriptor, which fails the channel.
 void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
 bool close_list_file() {
+    bool whole = !list.channel.failed;
+    const int length = static_cast<int>(list.channel.used);
+    list.channel.used = 0;
     if (list.for_printer) {
-        if (list.channel.failed) return false;
-        hand_list_to_printer(list.channel.buffer, static_cast<int>(list.channel.used));
-        list.channel.used = 0;
-        return true;
+        if (whole) hand_list_to_printer(list.channel.buffer, length);
+        return whole;
     }
-    bool written = flush_channel(list.channel);
-    if (close(list.channel.descriptor) != 0) written = false;
-    list.channel.descriptor = -1;
-    return save_list_storage() != 0 && written;
+    if (!whole) {
+        close_stored_list();
+        return false;
+    }
+    return append_whole_and_close(list.channel.buffer, length) != 0;
 }

@@ -38,9 +38,10 @@ function styleSheet(href) {
   });
 }
 
-// The program's module, and the emulator opened out of sight.
-const loadProgram = () => (programLoading ??= import('./mulbo.js').then((program) => {
-  createProgram = program.default;
+// The program's module (compiled once per page load), and the emulator
+// opened out of sight.
+const loadProgram = () => (programLoading ??= import('./program.js').then((program) => {
+  createProgram = program.startProgram;
 }));
 const loadTerminal = () => (terminalLoading ??= Promise.all([
   import('./xterm/xterm.mjs'), styleSheet('xterm/xterm.css'),
@@ -258,9 +259,10 @@ export function stopDrill() {
 }
 
 // Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn",
-// `failed(text)` hears that the program could not start; with `keypad` the
-// terminal's input asks for no on-screen keyboard.
-export async function runDrill(args, { printList, failed, keypad }) {
+// `openList(name)` opens a stored list, `failed(text)` hears that the
+// program could not start; with `keypad` the terminal's input asks for no
+// on-screen keyboard.
+export async function runDrill(args, { printList, openList, failed, keypad }) {
   stopDrill();
   const run = { args, keys: { bytes: [], wake: null }, over: false, abandoned: false };
   current = run;
@@ -320,6 +322,7 @@ export async function runDrill(args, { printList, failed, keypad }) {
     mulboKeysWaiting: () => run.keys.bytes.length,
     mulboTone: (frequency, milliseconds) => (run.abandoned ? Promise.resolve() : tone(frequency, milliseconds)),
     mulboPrintList: (bytes) => run.abandoned || printList(bytes),
+    mulboOpenList: openList,
     mulboTell: (kind, bytes) => run.abandoned || notify('told', kind, decoder.decode(bytes)),
   }).catch((error) => {
     if (isExit(error) || run.abandoned) return;

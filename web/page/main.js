@@ -17,6 +17,7 @@ import { readAloud } from './reading.js';
 import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
 import { hideSharedLink, shareLink } from './sharing.js';
 import { keepSiteOffline } from './offline.js';
+import { openList, setUpStoredLists } from './stored-lists.js';
 import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
 import { setUpHistory } from './history.js';
 import { setUpHandIn } from './handin.js';
@@ -33,6 +34,7 @@ function start(args) {
   lastArguments = args;
   $('chooser').hidden = true;
   $('drill').hidden = false;
+  $('stored-lists').hidden = true;
   document.body.classList.add('drilling');
   resetEnd();
   clearField();
@@ -41,6 +43,7 @@ function start(args) {
   enterDrillEntry(searchOf(args));
   runDrill(args, {
     printList: (bytes) => printList(bytes, { withoutAnswers: withoutAnswers() }),
+    openList,
     failed: showFailure,
     keypad: keypadWanted(),
   });
@@ -51,6 +54,7 @@ function backToChooser() {
   resetEnd();
   document.body.classList.remove('drilling');
   showChooser(lastArguments);
+  $('stored-lists').hidden = false;
 }
 
 onDrill('screen', showAnswerKeys);
@@ -81,6 +85,7 @@ $('share').addEventListener('click', () => shareLink(chosenArguments(), showNoti
 keepSiteOffline();
 setUpHistory();
 setUpHandIn();
+setUpStoredLists();
 
 // Otherwise the emulator and the program are fetched while the pupil
 // chooses.

@@ -38,9 +38,10 @@ export function reasonToSkip() {
   return null;
 }
 
-// The test's own static server, stopped by its process id.
-export async function startServer(root = site) {
-  const child = spawn(process.execPath, [new URL('./serve.mjs', import.meta.url).pathname, root], {
+// The test's own static server, stopped by its process id. It lets the
+// browser keep each file for `maxAge` seconds ('none': no Cache-Control).
+export async function startServer(root = site, { maxAge = 600 } = {}) {
+  const child = spawn(process.execPath, [new URL('./serve.mjs', import.meta.url).pathname, root, String(maxAge)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const firstLine = await new Promise((resolveLine, reject) => {
@@ -140,14 +141,49 @@ export async function nextQuestion(page, afterRow = -1) {
   return { row: cursor.row, text, answer };
 }
 
+// Every request the browser's pages and workers send, service workers
+// included (their own fetches never show among a page's requests): the
+// browser attaches to each as it starts, before it runs, and hears its
+// network. Entries are { from: 'page' | 'service_worker' | ..., url }.
+export async function watchRequests(browser) {
+  const requests = [];
+  const session = await browser.target().createCDPSession();
+  const connection = session.connection();
+  session.on('Target.attachedToTarget', async ({ sessionId, targetInfo }) => {
+    const target = connection.session(sessionId);
+    if (!target) return;
+    target.on('Network.requestWillBeSent', ({ request }) => requests.push({ from: targetInfo.type, url: request.url }));
+    try {
+      await target.send('Network.enable');
+    } finally {
+      await target.send('Runtime.runIfWaitingForDebugger').catch(() => {});
+    }
+  });
+  await session.send('Target.setAutoAttach', {
+    autoAttach: true,
+    waitForDebuggerOnStart: true,
+    flatten: true,
+    filter: [{ type: 'page' }, { type: 'service_worker' }, { type: 'shared_worker' }, { type: 'worker' },
+             { exclude: true }],
+  });
+  return requests;
+}
+
+// What was asked of any origin but `origin` (the page's own data and blob
+// addresses aside).
+export const foreignRequests = (requests, origin) =>
+  requests.filter(({ url }) => !url.startsWith(`${origin}/`) && !/^(data|blob|about):/.test(url));
+
 // A static server and a browser for the whole of a suite: started before
 // its first test, closed after its last. Read `server` and `browser` from
-// the returned object inside the tests.
+// the returned object inside the tests, and `requests`, every request the
+// browser sent (see watchRequests).
 export function serverAndBrowserForSuite() {
-  const shared = { server: null, browser: null };
+  const shared = { server: null, browser: null, requests: [] };
   before(async () => {
     shared.server = await startServer();
     shared.browser = await launchBrowser();
+    shared.requests = await watchRequests(shared.browser);
   });
   after(async () => {
     await shared.browser?.close();

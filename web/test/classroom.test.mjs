@@ -215,12 +215,10 @@ describe('the classroom page', { skip: skip ?? false }, () => {
   test('after one visit a drill runs with the server gone and no network', async () => {
     const own = await startServer();
     const page = await open('?-a', { origin: own.origin });
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller) {
-        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
-      }
-    });
+    // The first visit installs the service worker; it serves the pages
+    // loaded after it, such as this reload.
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state === 'activated',
+                               { polling: 50 });
     await own.stop();
     await page.setOfflineMode(true);
     await page.reload();
@@ -236,13 +234,13 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     cpSync(site, copy, { recursive: true });
     const own = await startServer(copy);
     const page = await open('', { origin: own.origin });
-    const cachesNow = () => page.evaluate(async () => {
-      const registration = await navigator.serviceWorker.ready;
-      if (registration.installing || registration.waiting) {
-        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
-      }
-      return caches.keys();
-    });
+    const cachesNow = async () => {
+      await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return !registration.installing && !registration.waiting && registration.active.state === 'activated';
+      }, { polling: 50 });
+      return page.evaluate(() => caches.keys());
+    };
     try {
       const first = await cachesNow();
       assert.equal(first.length, 1);

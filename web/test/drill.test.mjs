@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  foreignRequests, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -20,14 +20,9 @@ const lineAt = async (page, row) => (await screenLines(page))[row];
 
 describe('mulbo in the browser', { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
-  const foreign = [];
 
   async function open(commandLine, { beforeLoad } = {}) {
     const page = await shared.browser.newPage();
-    page.on('request', (request) => {
-      const url = request.url();
-      if (!url.startsWith(`${shared.server.origin}/`) && !url.startsWith('data:')) foreign.push(url);
-    });
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
     page.errors = errors;
@@ -209,7 +204,9 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('nothing is asked of any other origin', () => {
-    assert.deepEqual(foreign, []);
+  test('nothing is asked of any other origin, by the pages or by the service worker', () => {
+    assert.deepEqual(foreignRequests(shared.requests, shared.server.origin), []);
+    // The service worker's own fetches were heard: it keeps the site's files.
+    assert.ok(shared.requests.some(({ from, url }) => from === 'service_worker' && url.endsWith('/mulbo.wasm')));
   });
 });

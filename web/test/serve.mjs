@@ -1,11 +1,20 @@
 // A static file server for the tests, on 127.0.0.1 and a free port: prints
 // the port on its first line, then serves the site until it is stopped.
+// Like a real host it lets the browser keep each file for a while
+// (Cache-Control: max-age) and answers a request that names its copy
+// (If-None-Match, If-Modified-Since) with 304 when the file is unchanged.
+//
+//     node serve.mjs SITE [SECONDS]
+//
+// SECONDS is the max-age (600 when not given); "none" sends no
+// Cache-Control, as python's http.server does.
 import { createServer } from 'node:http';
 import { appendFileSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
 const site = process.argv[2];
+const maxAge = process.argv[3] ?? '600';
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
@@ -30,8 +39,26 @@ const server = createServer(async (request, response) => {
     return;
   }
   try {
+    const status = await stat(file);
+    const modified = new Date(status.mtime.toUTCString());
+    const tag = `"${status.size.toString(16)}-${Math.round(status.mtimeMs * 1000).toString(16)}"`;
+    const headers = {
+      'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+      'Last-Modified': modified.toUTCString(),
+      ETag: tag,
+    };
+    if (maxAge !== 'none') headers['Cache-Control'] = `max-age=${maxAge}`;
+    // The tag, where the request names one, since a time in whole seconds
+    // cannot tell two versions of one second apart.
+    const tags = request.headers['if-none-match'];
+    const since = Date.parse(request.headers['if-modified-since'] ?? '');
+    if (tags !== undefined ? tags.split(/\s*,\s*/).includes(tag)
+                           : !Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, headers).end();
+      return;
+    }
     const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(200, headers);
     response.end(body);
   } catch {
     response.writeHead(404).end();

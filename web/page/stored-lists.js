@@ -1,0 +1,249 @@
+// The lists kept in this browser: the program appends to them, and
+// "Sparade listor" shows each by name, exactly as written, to print as the
+// worksheet, to download as a text file or to delete.
+//
+// Each list is one record of an IndexedDB store, in the layout the lists
+// have had from the start (a database "/lists", records keyed
+// "/lists/NAME" holding the bytes), so lists kept by an earlier version of
+// the page are found. A list is appended to in one read-write transaction:
+// the browser runs such transactions one at a time across all tabs and
+// windows, and one that fails leaves the record as it was.
+
+import { printList } from './worksheet.js';
+
+const DATABASE = '/lists';
+const VERSION = 21;
+const STORE = 'FILE_DATA';
+const FOLDER = '/lists/';
+const FILE_MODE = 0o100666;  // a regular file, as the records have always said
+const isFile = (mode) => (mode & 0o170000) === 0o100000;
+
+// ---- The store ---------------------------------------------------------------
+
+const done = (request) => new Promise((resolve, reject) => {
+  request.onsuccess = () => resolve(request.result);
+  request.onerror = () => reject(request.error);
+});
+
+function openDatabase() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(DATABASE, VERSION);
+    request.onupgradeneeded = () => {
+      const store = request.result.objectStoreNames.contains(STORE)
+        ? request.transaction.objectStore(STORE)
+        : request.result.createObjectStore(STORE);
+      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    request.onsuccess = () => {
+      const database = request.result;
+      // A newer version of the page in another tab may need the database.
+      database.onversionchange = () => database.close();
+      resolve(database);
+    };
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error('the lists are held by an older page'));
+  });
+}
+
+const bytesOf = (record) =>
+  record?.contents instanceof Uint8Array ? record.contents : new Uint8Array(record?.contents ?? 0);
+
+// The name as a list's key: names resolve in the folder of lists as paths
+// do, and any name that ends up outside it, in a folder of its own or
+// nowhere is not a list name.
+export function keyOfName(name) {
+  const parts = [];
+  for (const part of (name.startsWith('/') ? name : `${FOLDER}${name}`).split('/')) {
+    if (part === '..') parts.pop();
+    else if (part !== '' && part !== '.') parts.push(part);
+  }
+  if (name === '' || name.endsWith('/') || parts.length !== 2 || parts[0] !== 'lists') return null;
+  return `${FOLDER}${parts[1]}`;
+}
+
+// Opens the list NAME for one run: null when the name is no list name or
+// the stored lists cannot be reached; otherwise `append(bytes)`, which
+// adds the bytes at the end of the list, whole or not at all, and tells
+// which, and `close()` for a run that has nothing to append.
+export async function openList(name) {
+  const key = keyOfName(name);
+  if (key === null) return null;
+  let database;
+  try {
+    database = await openDatabase();
+  } catch {
+    return null;
+  }
+  return {
+    append(bytes) {
+      return new Promise((resolve) => {
+        let transaction;
+        try {
+          transaction = database.transaction(STORE, 'readwrite');
+          const store = transaction.objectStore(STORE);
+          const reading = store.get(key);
+          reading.onsuccess = () => {
+            const record = reading.result;
+            if (record !== undefined && !isFile(record.mode)) {
+              transaction.abort();
+              return;
+            }
+            const old = bytesOf(record);
+            const contents = new Uint8Array(old.length + bytes.length);
+            contents.set(old);
+            contents.set(bytes, old.length);
+            try {
+              store.put({ timestamp: new Date(), mode: FILE_MODE, contents }, key);
+            } catch {
+              transaction.abort();
+            }
+          };
+        } catch {
+          transaction?.abort();
+          resolve(false);
+          return;
+        }
+        transaction.oncomplete = () => resolve(true);
+        transaction.onabort = () => resolve(false);
+      }).finally(() => {
+        database.close();
+        notifyChanged();
+      });
+    },
+    close() {
+      database.close();
+    },
+  };
+}
+
+// Every stored list, by name: [{ name, bytes }].
+export async function storedLists() {
+  const database = await openDatabase();
+  try {
+    const transaction = database.transaction(STORE, 'readonly');
+    const store = transaction.objectStore(STORE);
+    const [keys, records] = await Promise.all([done(store.getAllKeys()), done(store.getAll())]);
+    return keys
+      .map((key, index) => ({ key, record: records[index] }))
+      .filter(({ key, record }) => typeof key === 'string' && key.startsWith(FOLDER) &&
+              !key.slice(FOLDER.length).includes('/') && isFile(record?.mode))
+      .map(({ key, record }) => ({ name: key.slice(FOLDER.length), bytes: bytesOf(record) }))
+      .sort((a, b) => a.name.localeCompare(b.name, 'sv'));
+  } finally {
+    database.close();
+  }
+}
+
+export async function deleteList(name) {
+  const database = await openDatabase();
+  try {
+    const transaction = database.transaction(STORE, 'readwrite');
+    transaction.objectStore(STORE).delete(`${FOLDER}${name}`);
+    await new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onabort = () => reject(transaction.error);
+    });
+  } finally {
+    database.close();
+    notifyChanged();
+  }
+}
+
+// Other tabs hear of a change and show the lists anew.
+const changes = 'BroadcastChannel' in window ? new BroadcastChannel('mulbo-lists') : null;
+let listener = null;
+function notifyChanged() {
+  changes?.postMessage('changed');
+  listener?.();
+}
+changes?.addEventListener('message', () => listener?.());
+
+// ---- "Sparade listor" --------------------------------------------------------
+
+const $ = (id) => document.getElementById(id);
+const decoder = new TextDecoder();
+
+const fileName = (name) => (/\.txt$/i.test(name) ? name : `${name}.txt`);
+
+function download(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain;charset=utf-8' }));
+  link.download = fileName(name);
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function button(text, onClick, className) {
+  const element = document.createElement('button');
+  element.type = 'button';
+  element.textContent = text;
+  if (className) element.className = className;
+  element.addEventListener('click', onClick);
+  return element;
+}
+
+function listItem({ name, bytes }, index) {
+  const item = document.createElement('li');
+  const heading = document.createElement('h3');
+  heading.id = `stored-list-${index}`;
+  heading.textContent = name;
+  const text = document.createElement('pre');
+  text.tabIndex = 0;  // a long list scrolls, also by keyboard
+  text.setAttribute('aria-labelledby', heading.id);
+  text.textContent = decoder.decode(bytes);
+  const buttons = document.createElement('p');
+  buttons.className = 'buttons';
+  const question = document.createElement('p');
+  question.className = 'confirm';
+  question.hidden = true;
+  question.append(`Vill du ta bort listan ${name}? `,
+    button('Ja, ta bort', async () => {
+      try {
+        await deleteList(name);
+        $('stored-lists-title').focus();
+      } catch {
+        question.textContent = 'Listan gick inte att ta bort.';
+      }
+    }),
+    button('Nej', () => {
+      question.hidden = true;
+      buttons.hidden = false;
+      buttons.lastChild.focus();
+    }));
+  buttons.append(
+    button('Skriv ut', () => printList(bytes)),
+    button('Ladda ner', () => download(name, bytes)),
+    button('Ta bort', () => {
+      buttons.hidden = true;
+      question.hidden = false;
+      question.querySelector('button').focus();
+    }));
+  item.append(heading, text, buttons, question);
+  return item;
+}
+
+export async function showStoredLists() {
+  let lists;
+  try {
+    lists = await storedLists();
+  } catch {
+    $('stored-lists-none').textContent = 'Listorna i den här webbläsaren går inte att läsa.';
+    $('stored-lists-none').hidden = false;
+    $('stored-lists-items').replaceChildren();
+    return;
+  }
+  $('stored-lists-none').textContent = 'Inga listor är sparade i den här webbläsaren.';
+  $('stored-lists-none').hidden = lists.length > 0;
+  $('stored-lists-items').replaceChildren(...lists.map(listItem));
+}
+
+// Keeps "Sparade listor" up to date while the page is open.
+export function setUpStoredLists() {
+  listener = () => showStoredLists();
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') showStoredLists();
+  });
+  return showStoredLists();
+}

@@ -1,0 +1,342 @@
+// The practice lists kept in the browser: the cases every backend runs
+// (tests/lists/cases.txt), each run a tab of one browser, so that all share
+// the browser's storage; then what only the browser has: a storage that
+// cannot be reached, names outside the folder of lists, a real storage
+// quota, and "Sparade listor".
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+
+import {
+  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer, waitForEnd, waitForLine,
+} from './browser.mjs';
+
+const skip = reasonToSkip();
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const HEADER = '\n\nM_u_l_b_o  -  Att öva mer på:\n\n';
+
+// ---- The table --------------------------------------------------------------
+
+function readCases() {
+  const text = readFileSync(new URL('../../tests/lists/cases.txt', import.meta.url), 'utf8');
+  return text.split('\n').filter((line) => line.trim() !== '' && !line.startsWith('#')).map((line) => {
+    const [name, before, appending, failing, order, extra] = line.trim().split(/\s+/);
+    const row = { name, before, appending: Number(appending), failing: Number(failing), order };
+    const known = ['none', 'two-lists'].includes(before) && ['together', 'during-cut-back'].includes(order) &&
+      Number.isInteger(row.appending) && Number.isInteger(row.failing) && extra === undefined;
+    if (!known) throw new Error(`a case this runner does not know: ${line}`);
+    return row;
+  });
+}
+
+// ---- What the test puts into each tab, before the page's own scripts --------
+
+// The storage as the test steers it, in the page itself:
+// - `refuseWrite`: the store refuses this tab's write of a list, as a full
+//   storage does: the list is written into the transaction, which is then
+//   undone instead of kept. With `holdWrite` the transaction stays open,
+//   the half-written list in it, until the test clears `holdWrite`
+//   (`writeHeld` tells that it is there).
+// - `watchTransactions`: counts the transactions this tab asks for from
+//   then on (`transactionsAsked`).
+// - `failOpen`: the next opening of a database throws.
+function storageSeams() {
+  Object.assign(window, { refuseWrite: false, holdWrite: false, writeHeld: false, watchTransactions: false,
+                          transactionsAsked: 0, failOpen: false });
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (...args) {
+    if (window.failOpen) {
+      window.failOpen = false;
+      throw new DOMException('The storage cannot be opened.', 'UnknownError');
+    }
+    return open.apply(this, args);
+  };
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    if (window.watchTransactions) window.transactionsAsked++;
+    return transaction.apply(this, args);
+  };
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    const request = put.apply(this, args);
+    if (!window.refuseWrite) return request;
+    const store = this;
+    window.writeHeld = true;
+    const keepOpen = () => {
+      if (!window.holdWrite) {
+        window.writeHeld = false;
+        store.transaction.abort();
+        return;
+      }
+      store.count().onsuccess = keepOpen;
+    };
+    keepOpen();
+    return request;
+  };
+  window.print = () => { window.printAsked = true; };
+}
+
+describe('the practice lists in the browser', { skip: skip ?? false }, () => {
+  const shared = serverAndBrowserForSuite();
+
+  async function open(search = '', origin = shared.server.origin, { bypassCSP = false } = {}) {
+    const page = await shared.browser.newPage();
+    if (bypassCSP) await page.setBypassCSP(true);
+    await page.evaluateOnNewDocument(storageSeams);
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${origin}/index.html${search}`);
+    return page;
+  }
+
+  // A run of "mulbo -a -fNAME" up to the offer of its list: one question
+  // answered wrong, then Escape. `list` is the list it will append.
+  async function runUpToOffer(name, origin) {
+    const page = await open(`?-a+-f${encodeURIComponent(name)}`, origin);
+    await page.focus('#terminal textarea');
+    const asked = await nextQuestion(page);
+    await page.keyboard.type(`${asked.answer + 1}\r`);
+    await nextQuestion(page, asked.row);
+    await page.keyboard.press('Escape');
+    await waitForLine(page, /\[nj\] $/);
+    const line = `(  1)  ${`${asked.text}= `.padEnd(53)}${String(asked.answer).padStart(5)}  -----  (  1)\n`;
+    return { page, list: `${HEADER}${line}` };
+  }
+
+  const say = (run, key) => run.page.keyboard.type(key);
+
+  // The bytes stored under "/lists/NAME", as text; null when there is none.
+  const storedText = (page, name) => page.evaluate(async (key) => {
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      if (!database.objectStoreNames.contains('FILE_DATA')) return null;
+      const record = await new Promise((resolve, reject) => {
+        const request = database.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      return record === undefined ? null : new TextDecoder().decode(record.contents);
+    } finally {
+      database.close();
+    }
+  }, `/lists/${name}`);
+
+  const storedKeys = (page) => page.evaluate(async () => {
+    const database = await new Promise((resolve) => {
+      const request = indexedDB.open('/lists');
+      request.onsuccess = () => resolve(request.result);
+    });
+    try {
+      if (!database.objectStoreNames.contains('FILE_DATA')) return [];
+      return await new Promise((resolve) => {
+        const request = database.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+        request.onsuccess = () => resolve(request.result);
+      });
+    } finally {
+      database.close();
+    }
+  });
+
+  // Lists appended one after the other, as runs before the case.
+  async function appendInTurn(name, count, origin) {
+    let text = '';
+    for (let run = 0; run < count; run++) {
+      const { page, list } = await runUpToOffer(name, origin);
+      await page.keyboard.type('j');
+      assert.equal(await waitForEnd(page), 0);
+      await page.close();
+      text += list;
+    }
+    return text;
+  }
+
+  // Splits the text after `before` into its lists, each from its header on.
+  const listsAfter = (text, before) => {
+    assert.ok(text.startsWith(before), `the lists held before are changed:\n${text}`);
+    return text.slice(before.length).split(HEADER).slice(1).map((list) => `${HEADER}${list}`);
+  };
+
+  for (const row of readCases()) {
+    test(`${row.name}: ${row.appending} appending and ${row.failing} failing, ${row.order}, over ${row.before}`,
+      async () => {
+        const name = `${row.name}.txt`;
+        const before = row.before === 'two-lists' ? await appendInTurn(name, 2) : '';
+        const starts = [];
+        for (let run = 0; run < row.appending + row.failing; run++) starts.push(runUpToOffer(name));
+        const runs = await Promise.all(starts);
+        const appending = runs.slice(0, row.appending);
+        const failing = runs.slice(row.appending);
+        const holding = row.order === 'during-cut-back';
+        for (const run of failing) {
+          await run.page.evaluate((hold) => { window.refuseWrite = true; window.holdWrite = hold; }, holding);
+        }
+        if (holding) {
+          await Promise.all(failing.map((run) => say(run, 'j')));
+          await Promise.all(failing.map((run) => run.page.waitForFunction(() => window.writeHeld, { polling: 10 })));
+          // Each appending run starts and asks for the storage while the
+          // failing runs hold their half-written lists.
+          await Promise.all(appending.map(async (run) => {
+            await run.page.evaluate(() => { window.watchTransactions = true; });
+            await say(run, 'j');
+            await run.page.waitForFunction(() => window.transactionsAsked > 0, { polling: 10 });
+          }));
+          await Promise.all(failing.map((run) => run.page.evaluate(() => { window.holdWrite = false; })));
+        } else {
+          await Promise.all(runs.map((run) => say(run, 'j')));
+        }
+        const statuses = await Promise.all(runs.map((run) => waitForEnd(run.page, 60000)));
+        assert.deepEqual(statuses, [...appending.map(() => 0), ...failing.map(() => 2)]);
+        for (const run of failing) {
+          const lines = await screenLines(run.page);
+          assert.ok(lines.includes(`mulbo: Filen '${name}' kunde inte skrivas.`), lines.join('\n'));
+        }
+        const stored = await storedText(runs[0].page, name);
+        if (row.appending === 0 && before === '') {
+          assert.equal(stored, null);
+        } else {
+          const kept = listsAfter(stored, before);
+          assert.equal(kept.length, appending.length, `lists kept of ${appending.length} appended:\n${stored}`);
+          const sorted = (lists) => [...lists].sort();
+          assert.deepEqual(sorted(kept), sorted(appending.map((run) => run.list)));
+        }
+        for (const run of runs) {
+          assert.deepEqual(run.page.errors, []);
+          await run.page.close();
+        }
+      });
+  }
+
+  test('stored lists that cannot be loaded refuse the list and are left as they were', async () => {
+    const kept = { 'load-a.txt': await appendInTurn('load-a.txt', 1), 'load-b.txt': await appendInTurn('load-b.txt', 1) };
+    const run = await runUpToOffer('load-c.txt');
+    await run.page.evaluate(() => { window.failOpen = true; });
+    await say(run, 'j');
+    assert.equal(await waitForEnd(run.page), 2);
+    const lines = await screenLines(run.page);
+    assert.ok(lines.includes("mulbo: Filen 'load-c.txt' går inte att öppna."), lines.join('\n'));
+    for (const [name, text] of Object.entries(kept)) assert.equal(await storedText(run.page, name), text, name);
+    assert.equal(await storedText(run.page, 'load-c.txt'), null);
+    await run.page.close();
+  });
+
+  test('a name is stored where the page finds it again, or refused', async () => {
+    const page = await open();
+    const keysBefore = await storedKeys(page);
+    for (const [name, status, storedAs] of [
+      ['/ova.txt', 2, null],
+      ['../elsewhere.txt', 2, null],
+      ['ingen/mapp.txt', 2, null],
+      ['', 2, null],
+      ['./namn.txt', 0, 'namn.txt'],
+      ['/lists/namn.txt', 0, 'namn.txt'],
+    ]) {
+      const run = await runUpToOffer(name);
+      await say(run, 'j');
+      assert.equal(await waitForEnd(run.page), status, name);
+      const lines = await screenLines(run.page);
+      if (status === 2) {
+        assert.ok(lines.includes(`mulbo: Filen '${name}' går inte att öppna.`), `${name}: ${lines.join('\n')}`);
+      } else {
+        assert.ok((await storedText(run.page, storedAs)).endsWith(run.list), name);
+      }
+      await run.page.close();
+    }
+    const keysAfter = await storedKeys(page);
+    assert.deepEqual(keysAfter.filter((key) => !keysBefore.includes(key)), ['/lists/namn.txt']);
+    await page.close();
+  });
+
+  test('a list the storage has no room for is refused whole', async () => {
+    // A quota of its own: a new origin, the quota set before its first use,
+    // for as long as the tab that set it is open.
+    const own = await startServer();
+    const page = await shared.browser.newPage();
+    try {
+      const session = await page.createCDPSession();
+      await session.send('Storage.overrideQuotaForOrigin', { origin: own.origin, quotaSize: 1 });
+      const run = await runUpToOffer('full.txt', own.origin);
+      await say(run, 'j');
+      assert.equal(await waitForEnd(run.page), 2);
+      const lines = await screenLines(run.page);
+      assert.ok(lines.includes("mulbo: Filen 'full.txt' kunde inte skrivas."), lines.join('\n'));
+      assert.equal(await storedText(run.page, 'full.txt'), null);
+      await run.page.close();
+    } finally {
+      await page.close();
+      await own.stop();
+    }
+  });
+
+  test('Sparade listor shows each list as written, prints, downloads and deletes it', async () => {
+    const name = 'sparad övning.txt';
+    const text = await appendInTurn(name, 2);
+    const page = await open('', shared.server.origin, { bypassCSP: true });  // only to run the checker
+    const item = async () => {
+      const handle = await page.waitForFunction((wanted) =>
+        [...document.querySelectorAll('#stored-lists li')].find((li) => li.querySelector('h3').textContent === wanted),
+      { polling: 50 }, name);
+      return handle.asElement();
+    };
+    const shown = await (await item()).$eval('pre', (pre) => pre.textContent);
+    assert.equal(shown, text);
+    await page.addScriptTag({ path: axePath });
+    const violations = await page.evaluate(async () => (await axe.run('#stored-lists', {
+      runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'],
+    })).violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+    assert.deepEqual(violations, []);
+    const names = await page.$$eval('#stored-lists h3', (headings) => headings.map((h) => h.textContent));
+    assert.deepEqual(names, [...names].sort((a, b) => a.localeCompare(b, 'sv')));
+
+    const press = async (label) => {
+      const buttons = await (await item()).$$('button');
+      for (const button of buttons) {
+        if (await button.evaluate((element, wanted) => element.textContent === wanted && !element.closest('[hidden]'), label)) {
+          await button.click();
+          return;
+        }
+      }
+      throw new Error(`no button ${label}`);
+    };
+
+    await press('Skriv ut');
+    await page.waitForFunction(() => window.printAsked === true);
+    assert.equal(await page.evaluate(() => window.mulboTest.printed), text);
+    assert.equal(await page.$eval('#print-view .worksheet pre', (pre) => pre.textContent), text);
+
+    const downloads = mkdtempSync(join(tmpdir(), 'mulbo-downloads-'));
+    try {
+      const session = await shared.browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+      const finished = new Promise((resolve) => session.on('Browser.downloadProgress', (event) => {
+        if (event.state === 'completed') resolve();
+      }));
+      await press('Ladda ner');
+      await finished;
+      assert.deepEqual(readdirSync(downloads), [name]);
+      assert.equal(readFileSync(join(downloads, name), 'utf8'), text);
+      await session.detach();
+    } finally {
+      rmSync(downloads, { recursive: true, force: true });
+    }
+
+    await press('Ta bort');
+    assert.match(await (await item()).$eval('.confirm', (element) => element.textContent), /^Vill du ta bort listan sparad övning\.txt\?/);
+    await press('Nej');
+    assert.equal(await storedText(page, name), text);
+    await press('Ta bort');
+    await press('Ja, ta bort');
+    await page.waitForFunction((gone) =>
+      ![...document.querySelectorAll('#stored-lists h3')].some((heading) => heading.textContent === gone),
+    { polling: 50 }, name);
+    assert.equal(await storedText(page, name), null);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
