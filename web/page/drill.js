@@ -40,7 +40,9 @@ function styleSheet(href) {
 
 // The program's module (compiled once per page load), and the emulator
 // opened out of sight.
-const loadProgram = () => (programLoading ??= import('./program.js').then((program) => {
+const loadProgram = () => (programLoading ??= Promise.all([
+  import('./program.js'), import('./mulbo.js'), // fetched side by side, not one after the other
+]).then(([program]) => {
   createProgram = program.startProgram;
 }));
 const loadTerminal = () => (terminalLoading ??= Promise.all([
