@@ -141,6 +141,17 @@ export async function nextQuestion(page, afterRow = -1) {
   return { row: cursor.row, text, answer };
 }
 
+// One wrong answer, then Escape: the drill offers a list of that one
+// question. Returns the question that was missed.
+export async function missOneAndEscape(page) {
+  const asked = await nextQuestion(page);
+  await page.keyboard.type(`${asked.answer + 1}\r`);
+  await nextQuestion(page, asked.row);
+  await page.keyboard.press('Escape');
+  await waitForLine(page, /\[nj\] $/);
+  return asked;
+}
+
 // Every request the browser's pages and workers send, service workers
 // included (their own fetches never show among a page's requests): the
 // browser attaches to each as it starts, before it runs, and hears its

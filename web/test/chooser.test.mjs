@@ -9,7 +9,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine } from './browser.mjs';
+import {
+  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine
+} from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -377,11 +379,7 @@ describe('the chooser', { skip: skip ?? false }, () => {
       await page.click('#without-answers');
     }
     await page.click('#start');
-    const asked = await nextQuestion(page);
-    await page.keyboard.type(`${asked.answer + 1}\r`);
-    await nextQuestion(page, asked.row);
-    await page.keyboard.press('Escape');
-    await waitForLine(page, /\[nj\] $/);
+    const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
     await page.waitForFunction(() => window.printAsked === true);

@@ -13,7 +13,10 @@ import { after, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-import { findChromium, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer, waitForEnd, waitForLine } from './browser.mjs';
+import {
+  findChromium, missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer,
+  waitForEnd, waitForLine
+} from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -128,11 +131,7 @@ async function drillWithMistakes(page) {
 
 // A drill of one wrong answer and Escape: that one question on the list.
 async function drillOfOneMistake(page) {
-  const asked = await nextQuestion(page);
-  await page.keyboard.type(`${asked.answer + 1}\r`);
-  await nextQuestion(page, asked.row);
-  await page.keyboard.press('Escape');
-  await waitForLine(page, /\[nj\] $/);
+  const asked = await missOneAndEscape(page);
   await page.keyboard.type('n');
   assert.equal(await waitForEnd(page), 0);
   return asked.text;

@@ -10,7 +10,8 @@ import { describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, site, startServer, waitForEnd, waitForLine,
+  missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, site, startServer,
+  waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -183,11 +184,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
 
   test('the worksheet holds the list and the date, on A4', async () => {
     const page = await open('?-s');
-    const asked = await nextQuestion(page);
-    await page.keyboard.type(`${asked.answer + 1}\r`);
-    await nextQuestion(page, asked.row);
-    await page.keyboard.press('Escape');
-    await waitForLine(page, /\[nj\] $/);
+    const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
     await page.waitForFunction(() => window.printAsked === true);

@@ -8,7 +8,8 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  foreignRequests, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  foreignRequests, missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
+  waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -110,11 +111,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
   // One wrong answer, then Escape and "j": a list of one question.
   async function missOneAndListIt(commandLine, options) {
     const page = await open(commandLine, options);
-    const asked = await nextQuestion(page);
-    await page.keyboard.type(`${asked.answer + 1}\r`);
-    await nextQuestion(page, asked.row);
-    await page.keyboard.press('Escape');
-    await waitForLine(page, /\[nj\] $/);
+    const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     const status = await waitForEnd(page);
     return { page, asked, status };

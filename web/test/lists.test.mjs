@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer, waitForEnd, waitForLine,
+  missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
+  waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -97,11 +98,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
   async function runUpToOffer(name, origin) {
     const page = await open(`?-a+-f${encodeURIComponent(name)}`, origin);
     await page.focus('#terminal textarea');
-    const asked = await nextQuestion(page);
-    await page.keyboard.type(`${asked.answer + 1}\r`);
-    await nextQuestion(page, asked.row);
-    await page.keyboard.press('Escape');
-    await waitForLine(page, /\[nj\] $/);
+    const asked = await missOneAndEscape(page);
     const line = `(  1)  ${`${asked.text}= `.padEnd(53)}${String(asked.answer).padStart(5)}  -----  (  1)\n`;
     return { page, list: `${HEADER}${line}` };
   }
