@@ -58,8 +58,7 @@ bool on_practice_list(const question& record) { return record.score < 0; }
 
 int count_practice_questions() {
     return static_cast<int>(
-        std::count_if(std::begin(questions), std::end(questions),
-                      [](const question& record) { return on_practice_list(record); }));
+        std::count_if(std::begin(questions), std::end(questions), on_practice_list));
 }
 
 namespace {
