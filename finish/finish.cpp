@@ -107,7 +107,7 @@ size_t describe_records(char* buffer, size_t size, drill_ending ending, double r
 }
 
 void tell_drill_records(drill_ending ending, double rate) {
-    // 400 records at most, each line well under 80 bytes.
+    // MAX_QUESTIONS records at most, each line well under 80 bytes.
     static char described[MAX_QUESTIONS * 80];
     size_t length = describe_records(described, sizeof described, ending, rate);
     tell_records(described, length);
