@@ -26,11 +26,12 @@ void end_program(int status) {
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
     exit(status);
 #else
-        // Everything is written: no library's destructors run, since the
-        // thread that plays tones may be inside the sound library right now.
 #if defined(__SANITIZE_ADDRESS__)
+    // The leak check runs at exit, which _exit skips.
     __lsan_do_leak_check();
 #endif
+    // Everything is written: no library's destructors run, since the
+    // thread that plays tones may be inside the sound library right now.
     _exit(status);
 #endif
 }
