@@ -50,11 +50,7 @@ protected:
     list_runs appending;
     list_runs failing;
 
-    void TearDown() override {
-        for (list_runs* runs : {&appending, &failing})
-            for (auto& run : *runs)
-                if (run->thread.joinable()) run->thread.join();
-    }
+    void TearDown() override { wait_for_all(); }
 
     run_result append(const run_options& options) {
         return run_mulbo({"-a", "-s", "-m", "-f" + list_file}, options);
