@@ -21,13 +21,20 @@ EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
 });
 // clang-format on
 
-// The words as UTF-8, converted where every byte leaving the program is.
+// The words as UTF-8, converted where every byte leaving the program is,
+// into `converted`: as much of them as fits there whatever they hold, since
+// no byte takes more than three bytes of UTF-8.
+void tell_page_through(char* converted, size_t size, const char* kind, const char* text,
+                       size_t length) {
+    output_channel words(converted, size);
+    words.buffered = true;
+    emit(words, text, length < size / 3 ? length : size / 3);
+    hand_to_page(kind, words.buffer, static_cast<int>(words.used));
+}
+
 void tell_page(const char* kind, const char* text, size_t length) {
     char converted[512];
-    output_channel words(converted, sizeof converted);
-    words.buffered = true;
-    emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
-    hand_to_page(kind, words.buffer, static_cast<int>(words.used));
+    tell_page_through(converted, sizeof converted, kind, text, length);
 }
 
 void tell_page(const char* kind, const char* text) { tell_page(kind, text, strnlen(text, 256)); }
@@ -50,12 +57,9 @@ void tell_progress(int in_play, int in_bank) {
 }
 
 void tell_records(const char* text, size_t length) {
-    // No byte takes more than three bytes of UTF-8.
+    // Room for every record, each line under 80 bytes.
     static char converted[3 * 480 * 80];
-    output_channel words(converted, sizeof converted);
-    words.buffered = true;
-    emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
-    hand_to_page("records", words.buffer, static_cast<int>(words.used));
+    tell_page_through(converted, sizeof converted, "records", text, length);
 }
 
 bool is_terminal(int descriptor) { return descriptor >= 0 && descriptor <= 2; }
