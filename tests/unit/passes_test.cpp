@@ -6,19 +6,12 @@
 
 #include "bank/bank.h"
 #include "drill/drill.h"
-#include "screen_fixture.h"
+#include "drill_fixture.h"
 
 namespace {
 
-class Passes : public ScreenTest {
+class Passes : public DrillTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        clear_bank();
-        switch_letters[0] = '\0';
-        answered = 0;
-        keep_below = 1;
-    }
     void bank_of(std::initializer_list<question> records) {
         clear_bank();
         for (const question& record : records) questions[num_questions++] = record;

@@ -7,23 +7,16 @@
 
 #include "bank/bank.h"
 #include "drill/drill.h"
+#include "drill_fixture.h"
 #include "finish/finish.h"
-#include "screen_fixture.h"
 
 namespace {
 
-class Records : public ScreenTest {
+class Records : public DrillTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        clear_bank();
-        switch_letters[0] = '\0';
-        answered = 0;
-        keep_below = 1;
-    }
     void TearDown() override {
         switch_letters[0] = '\0';
-        ScreenTest::TearDown();
+        DrillTest::TearDown();
     }
     static std::string described(drill_ending ending, double rate, size_t size = 40000) {
         std::string buffer(size, '\x7f');

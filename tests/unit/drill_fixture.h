@@ -1,0 +1,18 @@
+// Runs the drill's passes in the test process, on an empty bank and the
+// settings a run starts with.
+#pragma once
+
+#include "bank/bank.h"
+#include "drill/drill.h"
+#include "screen_fixture.h"
+
+class DrillTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        clear_bank();
+        switch_letters[0] = '\0';
+        answered = 0;
+        keep_below = 1;
+    }
+};
