@@ -45,8 +45,12 @@ bool write_and_close(int descriptor, const char* bytes, size_t length) {
 
 bool append_whole_and_close(int descriptor, const char* bytes, size_t length) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return write_and_close(descriptor, bytes, length);
+    // A file whose kind cannot be learnt cannot be known to need the lock.
+    if (fstat(descriptor, &status) != 0) {
+        close(descriptor);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) return write_and_close(descriptor, bytes, length);
     // The lock belongs to the open file, not to one descriptor of it: the
     // second descriptor keeps it, and the way to cut back, past the close
     // of the first, whose error may be the first word of a failed write.
