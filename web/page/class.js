@@ -12,7 +12,7 @@ const $ = (id) => document.getElementById(id);
 
 // ---- The class on this device -------------------------------------------------
 
-export function keptResults() {
+function keptResults() {
   try {
     const results = JSON.parse(localStorage.getItem(KEY) ?? '[]');
     return Array.isArray(results) ? results : [];
@@ -30,7 +30,7 @@ function notice(text) {
 }
 
 // A link, a fragment or a code's text: the result joins the class once.
-export function addResult(text) {
+function addResult(text) {
   const at = text.indexOf('#');
   const result = unpackResult(at >= 0 ? text.slice(at + 1) : text);
   if (result === null) {
@@ -72,7 +72,7 @@ function forgetClass() {
 
 // The kinds of table a command line drills, as facts.js names them.
 const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
-export function kindsOf(commandLine) {
+function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
     const letters = word.replace(/^[-/]/, '');
@@ -192,7 +192,7 @@ const csvField = (value) => {
   return /[",\n\r;]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 };
 
-export function classCsv(results = keptResults()) {
+function classCsv(results = keptResults()) {
   const rows = [['namn', 'datum', 'övning', 'frågor per minut', 'fråga', 'fel', 'kvar på övningslistan']];
   for (const result of results) {
     const common = [result.name, dateText(result.at), `mulbo ${result.args}`, result.rate];

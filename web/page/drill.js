@@ -173,7 +173,7 @@ async function readKeys(keys, size) {
   return Uint8Array.from(keys.bytes.splice(0, size));
 }
 
-export const drillRunning = () => current !== null && !current.over;
+const drillRunning = () => current !== null && !current.over;
 
 // During a drill every key is the program's: none moves the focus out of
 // the terminal or starts something of the browser (reload, scrolling,

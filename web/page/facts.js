@@ -54,7 +54,7 @@ export function outcomeOf(record) {
 }
 
 const COUNT_WORDS = ['noll', 'en', 'två', 'tre', 'fyra', 'fem', 'sex', 'sju', 'åtta', 'nio', 'tio', 'elva', 'tolv'];
-export const times = (n) => `${COUNT_WORDS[n] ?? n} ${n === 1 ? 'gång' : 'gånger'}`;
+const times = (n) => `${COUNT_WORDS[n] ?? n} ${n === 1 ? 'gång' : 'gånger'}`;
 
 // "7·8: fel två gånger, sedan rätt", and the like.
 export function saidOf(record) {
@@ -156,7 +156,7 @@ function packFacts(facts) {
 }
 
 // The drill's own file name (-f) stays on the pupil's device.
-export const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
+const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
 
 export function packResult({ name, at, args, rate, facts }) {
   const minute = Math.floor(at / 60000).toString(36);

@@ -12,7 +12,7 @@ const LATELY = 10; // drills counted for "hard lately"
 const SVG = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
 
-export function keptDrills() {
+function keptDrills() {
   try {
     const drills = JSON.parse(localStorage.getItem(KEY) ?? '[]');
     return Array.isArray(drills) ? drills : [];
@@ -36,7 +36,7 @@ export function keepDrill({ at, args, drill, facts }) {
   }
 }
 
-export function clearDrills() {
+function clearDrills() {
   localStorage.removeItem(KEY);
 }
 
@@ -92,7 +92,7 @@ function element(name, attributes = {}, ...children) {
 }
 
 // The facts that needed more tries in the most of the last drills.
-export function hardLately(drills) {
+function hardLately(drills) {
   const counted = new Map();
   for (const drill of drills.slice(-LATELY)) {
     for (const fact of drill.facts) counted.set(fact.code, (counted.get(fact.code) ?? 0) + 1);

@@ -11,7 +11,7 @@ import { exposed } from './testing.js';
 const $ = (id) => document.getElementById(id);
 
 // Each outcome has a mark and a pattern besides its colour (results.css).
-export const OUTCOMES = {
+const OUTCOMES = {
   once: { mark: '✓', words: 'rätt direkt' },
   tries: { mark: '!', words: 'rätt efter fler försök' },
   listed: { mark: '✗', words: 'kvar på övningslistan' },
@@ -69,7 +69,7 @@ function legend() {
 }
 
 // Shows the grids of one drill (parsed by facts.js); `summary` in words.
-export function showResults(drill) {
+function showResults(drill) {
   const grids = $('results-grids');
   grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
   const counts = { once: 0, tries: 0, listed: 0, unasked: 0 };
