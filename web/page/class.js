@@ -5,6 +5,7 @@
 // forgetting a pupil or the whole class.
 
 import { KINDS, factName, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { element } from './element.js';
 import { keepSiteOffline } from './offline.js';
 
 const KEY = 'mulbo.klass';
@@ -85,13 +86,6 @@ function kindsOf(commandLine) {
 
 const dateText = (at) => new Date(at).toLocaleString('sv-SE', { dateStyle: 'short', timeStyle: 'short' });
 const pupilsWord = (n) => `${n} ${n === 1 ? 'elev' : 'elever'}`;
-
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
-}
 
 // For each kind drilled: who drilled it, and per fact the pupils who
 // needed more tries.

@@ -5,6 +5,7 @@
 // lately. Nothing of it is sent anywhere; the pupil can clear it.
 
 import { KINDS, factName, kindName } from './facts.js';
+import { element } from './element.js';
 
 const KEY = 'mulbo.framsteg';
 const KEPT = 1000; // drills; the oldest go first
@@ -82,13 +83,6 @@ function plot(kind, points) {
       'data-rate': point.rate, 'data-at': point.at }));
   }
   return svg;
-}
-
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
 }
 
 // The facts that needed more tries in the most of the last drills.

@@ -7,6 +7,7 @@ import { gridOf, hardFacts, kindName, outcomeOf, parseRecords, saidOf } from './
 import { hideHistory, keepDrill, showHistory } from './history.js';
 import { offerHandIn } from './handin.js';
 import { exposed } from './testing.js';
+import { element } from './element.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -17,13 +18,6 @@ const OUTCOMES = {
   listed: { mark: '✗', words: 'kvar på övningslistan' },
   unasked: { mark: '', words: 'inte frågad' },
 };
-
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
-}
 
 function say(text) {
   $('results-said').textContent = text;
