@@ -235,11 +235,10 @@ async function tone(frequency, milliseconds) {
   return playTone(audio, frequency, milliseconds);
 }
 
-// ---- What the drill tells the page --------------------------------------------
-
-const decoder = new TextDecoder();
-
 // ---- One run -------------------------------------------------------------------
+
+// What the drill tells the page comes as UTF-8, converted in the program.
+const decoder = new TextDecoder();
 
 const isExit = (thrown) => thrown && (thrown.name === 'ExitStatus' || /^ExitStatus/.test(String(thrown)));
 window.addEventListener('error', (event) => {

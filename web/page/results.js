@@ -62,7 +62,7 @@ function legend() {
   return list;
 }
 
-// Shows the grids of one drill (parsed by facts.js); `summary` in words.
+// Shows the grids of one drill (parsed by facts.js) and its counts in words.
 function showResults(drill) {
   const grids = $('results-grids');
   grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
