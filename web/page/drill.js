@@ -57,9 +57,6 @@ export function loadDrill() {
   return Promise.all([loadProgram(), loadTerminal()]).then(() => { exposed.drillLoaded = true; });
 }
 
-// The one place where an instance of the program is made.
-const startProgram = (settings) => createProgram(settings);
-
 // ---- The terminal --------------------------------------------------------
 
 let terminalOpen = false;
@@ -312,7 +309,7 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
     }, () => {});
   };
   notify('started', args);
-  startProgram({
+  createProgram({
     arguments: args,
     thisProgram: '/mulbo/mulbo',
     stdin: () => null,
