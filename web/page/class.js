@@ -4,7 +4,7 @@
 // the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
 
-import { KINDS, factName, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
 import { element } from './element.js';
 import { keepSiteOffline } from './offline.js';
 
@@ -144,7 +144,7 @@ function suggestion(counts) {
   }
   if (best === null) return null;
   const hardest = [...best.facts].sort((one, other) => other[1].size - one[1].size || one[0] - other[0]).slice(0, 5)
-    .map(([code, pupils]) => `${factName(best.kind, Math.floor(code / 10) % 10, code % 10)} (${pupilsWord(pupils.size)})`);
+    .map(([code, pupils]) => `${factOfCode(code).name} (${pupilsWord(pupils.size)})`);
   return { kind: best.kind, command: `mulbo ${kindSwitch(best.kind)}`, hardest };
 }
 

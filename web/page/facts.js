@@ -45,6 +45,15 @@ export function factName(kind, row, column) {
   return `${row + column}-${row}${tens}`;
 }
 
+// A fact by its code (its kind's number, then its row and column); no kind
+// for a code that names none.
+export function factOfCode(code) {
+  const kind = KINDS[Math.floor(code / 100)];
+  const row = Math.floor(code / 10) % 10;
+  const column = code % 10;
+  return { kind, row, column, name: kind === undefined ? '' : factName(kind, row, column) };
+}
+
 // How a record went: right at once, right after more tries, still on the
 // practice list (as the drill says), or not asked.
 export function outcomeOf(record) {
@@ -167,11 +176,9 @@ export function packResult({ name, at, args, rate, facts }) {
 function unpackFacts(packed) {
   const facts = [];
   const add = (code, count) => {
-    const kind = KINDS[Math.floor(code / 100)];
-    if (kind === undefined || count < 2) return false;
-    const row = Math.floor(code / 10) % 10;
-    const column = code % 10;
-    facts.push({ code, kind, row, column, name: factName(kind, row, column), wrongs: count >> 1, listed: (count & 1) === 1 });
+    const fact = factOfCode(code);
+    if (fact.kind === undefined || count < 2) return false;
+    facts.push({ code, ...fact, wrongs: count >> 1, listed: (count & 1) === 1 });
     return true;
   };
   let at = 0;

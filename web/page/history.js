@@ -4,7 +4,7 @@
 // table, its dates and rates as text too, and the facts hard most often
 // lately. Nothing of it is sent anywhere; the pupil can clear it.
 
-import { KINDS, factName, kindName } from './facts.js';
+import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
 
 const KEY = 'mulbo.framsteg';
@@ -92,10 +92,7 @@ function hardLately(drills) {
     for (const fact of drill.facts) counted.set(fact.code, (counted.get(fact.code) ?? 0) + 1);
   }
   return [...counted].sort((one, other) => other[1] - one[1] || one[0] - other[0]).slice(0, 8)
-    .map(([code, count]) => {
-      const kind = KINDS[Math.floor(code / 100)];
-      return { code, count, name: factName(kind, Math.floor(code / 10) % 10, code % 10) };
-    });
+    .map(([code, count]) => ({ code, count, name: factOfCode(code).name }));
 }
 
 export function showHistory() {
