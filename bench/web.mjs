@@ -18,11 +18,10 @@ import { gzipSync } from 'node:zlib';
 
 const site = resolve(process.argv[2] ?? 'build-web/site');
 process.env.MULBO_SITE = site;
-const { launchBrowser, nextQuestion, startServer } = await import('../web/test/browser.mjs');
+const { launchBrowser, nextQuestion, startServer, touch } = await import('../web/test/browser.mjs');
 const { default: lighthouse } = await import('../web/node_modules/lighthouse/core/index.js');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const touch = (width, height) => ({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
 
 // The site as a web host serves it: gzip for text, in this process, on a
 // free port of 127.0.0.1, closed at the end.

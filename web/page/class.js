@@ -4,7 +4,8 @@
 // the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
 
-import { KINDS, factName, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { element } from './element.js';
 import { keepSiteOffline } from './offline.js';
 
 const KEY = 'mulbo.klass';
@@ -12,7 +13,7 @@ const $ = (id) => document.getElementById(id);
 
 // ---- The class on this device -------------------------------------------------
 
-export function keptResults() {
+function keptResults() {
   try {
     const results = JSON.parse(localStorage.getItem(KEY) ?? '[]');
     return Array.isArray(results) ? results : [];
@@ -30,7 +31,7 @@ function notice(text) {
 }
 
 // A link, a fragment or a code's text: the result joins the class once.
-export function addResult(text) {
+function addResult(text) {
   const at = text.indexOf('#');
   const result = unpackResult(at >= 0 ? text.slice(at + 1) : text);
   if (result === null) {
@@ -72,7 +73,7 @@ function forgetClass() {
 
 // The kinds of table a command line drills, as facts.js names them.
 const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
-export function kindsOf(commandLine) {
+function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
     const letters = word.replace(/^[-/]/, '');
@@ -85,13 +86,6 @@ export function kindsOf(commandLine) {
 
 const dateText = (at) => new Date(at).toLocaleString('sv-SE', { dateStyle: 'short', timeStyle: 'short' });
 const pupilsWord = (n) => `${n} ${n === 1 ? 'elev' : 'elever'}`;
-
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
-}
 
 // For each kind drilled: who drilled it, and per fact the pupils who
 // needed more tries.
@@ -150,7 +144,7 @@ function suggestion(counts) {
   }
   if (best === null) return null;
   const hardest = [...best.facts].sort((one, other) => other[1].size - one[1].size || one[0] - other[0]).slice(0, 5)
-    .map(([code, pupils]) => `${factName(best.kind, Math.floor(code / 10) % 10, code % 10)} (${pupilsWord(pupils.size)})`);
+    .map(([code, pupils]) => `${factOfCode(code).name} (${pupilsWord(pupils.size)})`);
   return { kind: best.kind, command: `mulbo ${kindSwitch(best.kind)}`, hardest };
 }
 
@@ -192,7 +186,7 @@ const csvField = (value) => {
   return /[",\n\r;]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 };
 
-export function classCsv(results = keptResults()) {
+function classCsv(results = keptResults()) {
   const rows = [['namn', 'datum', 'övning', 'frågor per minut', 'fråga', 'fel', 'kvar på övningslistan']];
   for (const result of results) {
     const common = [result.name, dateText(result.at), `mulbo ${result.args}`, result.rate];

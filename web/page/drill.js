@@ -57,9 +57,6 @@ export function loadDrill() {
   return Promise.all([loadProgram(), loadTerminal()]).then(() => { exposed.drillLoaded = true; });
 }
 
-// The one place where an instance of the program is made.
-const startProgram = (settings) => createProgram(settings);
-
 // ---- The terminal --------------------------------------------------------
 
 let terminalOpen = false;
@@ -173,7 +170,7 @@ async function readKeys(keys, size) {
   return Uint8Array.from(keys.bytes.splice(0, size));
 }
 
-export const drillRunning = () => current !== null && !current.over;
+const drillRunning = () => current !== null && !current.over;
 
 // During a drill every key is the program's: none moves the focus out of
 // the terminal or starts something of the browser (reload, scrolling,
@@ -235,11 +232,10 @@ async function tone(frequency, milliseconds) {
   return playTone(audio, frequency, milliseconds);
 }
 
-// ---- What the drill tells the page --------------------------------------------
-
-const decoder = new TextDecoder();
-
 // ---- One run -------------------------------------------------------------------
+
+// What the drill tells the page comes as UTF-8, converted in the program.
+const decoder = new TextDecoder();
 
 const isExit = (thrown) => thrown && (thrown.name === 'ExitStatus' || /^ExitStatus/.test(String(thrown)));
 window.addEventListener('error', (event) => {
@@ -313,7 +309,7 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
     }, () => {});
   };
   notify('started', args);
-  startProgram({
+  createProgram({
     arguments: args,
     thisProgram: '/mulbo/mulbo',
     stdin: () => null,

@@ -45,6 +45,15 @@ export function factName(kind, row, column) {
   return `${row + column}-${row}${tens}`;
 }
 
+// A fact by its code (its kind's number, then its row and column); no kind
+// for a code that names none.
+export function factOfCode(code) {
+  const kind = KINDS[Math.floor(code / 100)];
+  const row = Math.floor(code / 10) % 10;
+  const column = code % 10;
+  return { kind, row, column, name: kind === undefined ? '' : factName(kind, row, column) };
+}
+
 // How a record went: right at once, right after more tries, still on the
 // practice list (as the drill says), or not asked.
 export function outcomeOf(record) {
@@ -54,7 +63,7 @@ export function outcomeOf(record) {
 }
 
 const COUNT_WORDS = ['noll', 'en', 'två', 'tre', 'fyra', 'fem', 'sex', 'sju', 'åtta', 'nio', 'tio', 'elva', 'tolv'];
-export const times = (n) => `${COUNT_WORDS[n] ?? n} ${n === 1 ? 'gång' : 'gånger'}`;
+const times = (n) => `${COUNT_WORDS[n] ?? n} ${n === 1 ? 'gång' : 'gånger'}`;
 
 // "7·8: fel två gånger, sedan rätt", and the like.
 export function saidOf(record) {
@@ -156,7 +165,7 @@ function packFacts(facts) {
 }
 
 // The drill's own file name (-f) stays on the pupil's device.
-export const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
+const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
 
 export function packResult({ name, at, args, rate, facts }) {
   const minute = Math.floor(at / 60000).toString(36);
@@ -167,11 +176,9 @@ export function packResult({ name, at, args, rate, facts }) {
 function unpackFacts(packed) {
   const facts = [];
   const add = (code, count) => {
-    const kind = KINDS[Math.floor(code / 100)];
-    if (kind === undefined || count < 2) return false;
-    const row = Math.floor(code / 10) % 10;
-    const column = code % 10;
-    facts.push({ code, kind, row, column, name: factName(kind, row, column), wrongs: count >> 1, listed: (count & 1) === 1 });
+    const fact = factOfCode(code);
+    if (fact.kind === undefined || count < 2) return false;
+    facts.push({ code, ...fact, wrongs: count >> 1, listed: (count & 1) === 1 });
     return true;
   };
   let at = 0;

@@ -9,12 +9,12 @@ const NAME_KEY = 'mulbo.namn';
 const $ = (id) => document.getElementById(id);
 let result = null;
 
-export function keptName() {
+function keptName() {
   return localStorage.getItem(NAME_KEY) ?? '';
 }
 
 // The link of a result: the class page beside this one.
-export function handInLink(packed) {
+function handInLink(packed) {
   return new URL(`klass.html#${packed}`, location.href).href;
 }
 

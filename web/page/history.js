@@ -4,7 +4,8 @@
 // table, its dates and rates as text too, and the facts hard most often
 // lately. Nothing of it is sent anywhere; the pupil can clear it.
 
-import { KINDS, factName, kindName } from './facts.js';
+import { KINDS, factOfCode, kindName } from './facts.js';
+import { element } from './element.js';
 
 const KEY = 'mulbo.framsteg';
 const KEPT = 1000; // drills; the oldest go first
@@ -12,7 +13,7 @@ const LATELY = 10; // drills counted for "hard lately"
 const SVG = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
 
-export function keptDrills() {
+function keptDrills() {
   try {
     const drills = JSON.parse(localStorage.getItem(KEY) ?? '[]');
     return Array.isArray(drills) ? drills : [];
@@ -36,7 +37,7 @@ export function keepDrill({ at, args, drill, facts }) {
   }
 }
 
-export function clearDrills() {
+function clearDrills() {
   localStorage.removeItem(KEY);
 }
 
@@ -84,24 +85,14 @@ function plot(kind, points) {
   return svg;
 }
 
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
-}
-
 // The facts that needed more tries in the most of the last drills.
-export function hardLately(drills) {
+function hardLately(drills) {
   const counted = new Map();
   for (const drill of drills.slice(-LATELY)) {
     for (const fact of drill.facts) counted.set(fact.code, (counted.get(fact.code) ?? 0) + 1);
   }
   return [...counted].sort((one, other) => other[1] - one[1] || one[0] - other[0]).slice(0, 8)
-    .map(([code, count]) => {
-      const kind = KINDS[Math.floor(code / 100)];
-      return { code, count, name: factName(kind, Math.floor(code / 10) % 10, code % 10) };
-    });
+    .map(([code, count]) => ({ code, count, name: factOfCode(code).name }));
 }
 
 export function showHistory() {

@@ -41,6 +41,9 @@ export function showAnswerKeys() {
   if (offered !== $('keypad').classList.contains('offer')) showKeysFor(offered);
 }
 
-export function hideAnswerKeys() {
+// Once the program has ended: the keypad goes, with the answer keys back in
+// place for the next drill.
+export function hideKeypad() {
   showKeysFor(false);
+  $('keypad').hidden = true;
 }

@@ -7,7 +7,7 @@
 import './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
-import { hideAnswerKeys, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
+import { hideKeypad, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
 import { clearField, hideField, showTold } from './question-field.js';
 import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
@@ -66,8 +66,7 @@ onDrill('told', (kind, text) => {
   else readAloud(kind, text);
 });
 onDrill('ended', (code) => {
-  hideAnswerKeys();
-  $('keypad').hidden = true;
+  hideKeypad();
   if (code === 1 || code === 2) hideField();
   showAfterDrill(lastArguments);
   showEnd(code);

@@ -7,23 +7,17 @@ import { gridOf, hardFacts, kindName, outcomeOf, parseRecords, saidOf } from './
 import { hideHistory, keepDrill, showHistory } from './history.js';
 import { offerHandIn } from './handin.js';
 import { exposed } from './testing.js';
+import { element } from './element.js';
 
 const $ = (id) => document.getElementById(id);
 
 // Each outcome has a mark and a pattern besides its colour (results.css).
-export const OUTCOMES = {
+const OUTCOMES = {
   once: { mark: '✓', words: 'rätt direkt' },
   tries: { mark: '!', words: 'rätt efter fler försök' },
   listed: { mark: '✗', words: 'kvar på övningslistan' },
   unasked: { mark: '', words: 'inte frågad' },
 };
-
-function element(name, attributes = {}, ...children) {
-  const made = document.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-  made.append(...children);
-  return made;
-}
 
 function say(text) {
   $('results-said').textContent = text;
@@ -68,8 +62,8 @@ function legend() {
   return list;
 }
 
-// Shows the grids of one drill (parsed by facts.js); `summary` in words.
-export function showResults(drill) {
+// Shows the grids of one drill (parsed by facts.js) and its counts in words.
+function showResults(drill) {
   const grids = $('results-grids');
   grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
   const counts = { once: 0, tries: 0, listed: 0, unasked: 0 };

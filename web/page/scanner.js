@@ -32,7 +32,8 @@ async function findDetector() {
 }
 
 // Shows the camera in `video` and calls `found(text)` for each code seen;
-// returns { stop, detector }. Throws when there is no camera or no leave.
+// returns { stop, detector }. Throws when there is no camera or no
+// permission to use it.
 export async function startScanning(video, found) {
   const stream = await navigator.mediaDevices.getUserMedia({ video: { facingMode: 'environment' }, audio: false });
   let running = true;

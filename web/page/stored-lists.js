@@ -51,7 +51,7 @@ const bytesOf = (record) =>
 // The name as a list's key: names resolve in the folder of lists as paths
 // do, and any name that ends up outside it, in a folder of its own or
 // nowhere is not a list name.
-export function keyOfName(name) {
+function keyOfName(name) {
   const parts = [];
   for (const part of (name.startsWith('/') ? name : `${FOLDER}${name}`).split('/')) {
     if (part === '..') parts.pop();
@@ -117,7 +117,7 @@ export async function openList(name) {
 }
 
 // Every stored list, by name: [{ name, bytes }].
-export async function storedLists() {
+async function storedLists() {
   const database = await openDatabase();
   try {
     const transaction = database.transaction(STORE, 'readonly');
@@ -134,7 +134,7 @@ export async function storedLists() {
   }
 }
 
-export async function deleteList(name) {
+async function deleteList(name) {
   const database = await openDatabase();
   try {
     const transaction = database.transaction(STORE, 'readwrite');
@@ -224,7 +224,7 @@ function listItem({ name, bytes }, index) {
   return item;
 }
 
-export async function showStoredLists() {
+async function showStoredLists() {
   let lists;
   try {
     lists = await storedLists();

@@ -8,7 +8,7 @@ import { exposed } from './testing.js';
 // "(  1)  7+3=   ...   10  -----  (  1)": the answer is the number before
 // the dashes; a blank of the same width stands in its place.
 const ANSWER = /^(\(\s*\d+\) {2}.*?)(-?\d+)( {2}-----  \(\s*\d+\))$/;
-export const blankAnswers = (text) =>
+const blankAnswers = (text) =>
   text
     .split('\n')
     .map((line) => line.replace(ANSWER, (_, before, answer, after) => `${before}${' '.repeat(answer.length)}${after}`))

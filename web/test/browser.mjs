@@ -60,6 +60,9 @@ export async function startServer(root = site, { maxAge = 600 } = {}) {
   };
 }
 
+// A phone's or a tablet's screen: `width` × `height` CSS pixels, touch.
+export const touch = (width, height) => ({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+
 export async function launchBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'mulbo-chromium-'));
   const args = [

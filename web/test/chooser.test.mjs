@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine
+  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, touch, waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -19,8 +19,8 @@ const require = createRequire(import.meta.url);
 const jsQR = require('jsqr');
 const axePath = require.resolve('axe-core/axe.min.js');
 
-const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
-const TABLET = { width: 768, height: 1024, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const PHONE = touch(360, 740);
+const TABLET = touch(768, 1024);
 const CHROMEBOOK = { width: 1366, height: 768 };
 
 // Headless chromium has no voices: one Swedish voice, and what it is asked

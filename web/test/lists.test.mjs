@@ -97,6 +97,8 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
   // answered wrong, then Escape. `list` is the list it will append.
   async function runUpToOffer(name, origin) {
     const page = await open(`?-a+-f${encodeURIComponent(name)}`, origin);
+    // The emulator comes after the page itself.
+    await page.waitForSelector('#terminal textarea');
     await page.focus('#terminal textarea');
     const asked = await missOneAndEscape(page);
     const line = `(  1)  ${`${asked.text}= `.padEnd(53)}${String(asked.answer).padStart(5)}  -----  (  1)\n`;

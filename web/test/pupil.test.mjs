@@ -7,13 +7,12 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, touch, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
 
-const touch = (width, height) => ({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
 const PHONE = touch(360, 740);
 const CHROMEBOOK = { width: 1366, height: 768, deviceScaleFactor: 1 };
 const KEY_NAMES = { '\r': 'svara', '\x1b': 'sluta', '\x7f': 'sudda', j: 'ja', n: 'nej' };
