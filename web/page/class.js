@@ -6,6 +6,7 @@
 
 import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
 import { element } from './element.js';
+import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
 
 const KEY = 'mulbo.klass';
@@ -13,18 +14,9 @@ const $ = (id) => document.getElementById(id);
 
 // ---- The class on this device -------------------------------------------------
 
-function keptResults() {
-  try {
-    const results = JSON.parse(localStorage.getItem(KEY) ?? '[]');
-    return Array.isArray(results) ? results : [];
-  } catch {
-    return [];
-  }
-}
+const keptResults = () => keptList(KEY);
 
-function keep(results) {
-  localStorage.setItem(KEY, JSON.stringify(results));
-}
+const keep = (results) => keepList(KEY, results);
 
 function notice(text) {
   $('class-notice').textContent = text;

@@ -6,6 +6,7 @@
 
 import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
+import { keepList, keptList } from './kept.js';
 
 const KEY = 'mulbo.framsteg';
 const KEPT = 1000; // drills; the oldest go first
@@ -13,14 +14,7 @@ const LATELY = 10; // drills counted for "hard lately"
 const SVG = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
 
-function keptDrills() {
-  try {
-    const drills = JSON.parse(localStorage.getItem(KEY) ?? '[]');
-    return Array.isArray(drills) ? drills : [];
-  } catch {
-    return [];
-  }
-}
+const keptDrills = () => keptList(KEY);
 
 // Keeps one drill (parsed by facts.js, with its command line and date).
 export function keepDrill({ at, args, drill, facts }) {
@@ -31,7 +25,7 @@ export function keepDrill({ at, args, drill, facts }) {
     facts: facts.map(({ code, wrongs, listed }) => ({ code, wrongs, listed })),
   });
   try {
-    localStorage.setItem(KEY, JSON.stringify(drills.slice(-KEPT)));
+    keepList(KEY, drills.slice(-KEPT));
   } catch {
     // storage full or refused: the picture of this drill still shows
   }
