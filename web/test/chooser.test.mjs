@@ -147,13 +147,16 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.click('#read-aloud');
     await page.click('[id="more-d"]');
     await page.click('#start');
+    // Right, right, then wrong. A miss ends the pass, and the next one may
+    // ask the missed question first: answered right then, it would leave
+    // the list, and no list would be offered.
     let row = -1;
     const asked = [];
     for (let count = 0; count < 3; count++) {
       const question = await nextQuestion(page, row);
       row = question.row;
       asked.push(question);
-      await page.keyboard.type(`${question.answer + (count === 1 ? 1 : 0)}\r`);
+      await page.keyboard.type(`${question.answer + (count === 2 ? 1 : 0)}\r`);
     }
     const last = await nextQuestion(page, row);
     await page.keyboard.press('Escape');
@@ -164,8 +167,8 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.deepEqual(await page.evaluate(() => window.spoken), [
       '<cancel>', said(asked[0]),
       '<cancel>', 'Rätt!', said(asked[1]),
-      '<cancel>', `Fel. ${said(asked[1]).slice(0, -1)} är ${asked[1].answer}.`, said(asked[2]),
-      '<cancel>', 'Rätt!', said(last),
+      '<cancel>', 'Rätt!', said(asked[2]),
+      '<cancel>', `Fel. ${said(asked[2]).slice(0, -1)} är ${asked[2].answer}.`, said(last),
       '<cancel>', 'Vill du skriva ut de ett frågor som du har svarat fel på fler gånger än du svarat rätt? Ja eller nej.',
       '<cancel>', 'Gör om detta någon annan gång.',
     ]);
