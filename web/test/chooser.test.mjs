@@ -268,6 +268,32 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await other.close();
   });
 
+  test('Starta right after Välj annat: the new drill stays, and Back leaves it for the chooser', async () => {
+    const page = await open('?-a');
+    await nextQuestion(page);
+    await page.keyboard.press('Escape');
+    assert.equal(await waitForEnd(page), 0);
+    // Both before the browser has gone back in its history for Välj annat.
+    await page.evaluate(() => {
+      window.wentBack = false;
+      window.addEventListener('popstate', () => { window.wentBack = true; }, { once: true });
+      document.getElementById('choose').click();
+      document.getElementById('start').click();
+    });
+    await page.waitForFunction(() => window.wentBack);
+    const asked = await nextQuestion(page);
+    assert.equal(await shown(page, '#drill'), true);
+    assert.equal(await shown(page, '#chooser'), false);
+    assert.equal(new URL(page.url()).search, '?-a');
+    await page.keyboard.type(`${asked.answer}\r`);
+    await waitForLine(page, / Rätt!$/);
+    await page.goBack();
+    assert.equal(new URL(page.url()).search, '');
+    assert.equal(await shown(page, '#chooser'), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('every control of the chooser is at least 44 × 44 px under a finger', async () => {
     for (const viewport of [PHONE, TABLET]) {
       const page = await open('', { viewport });
