@@ -13,12 +13,19 @@ export async function shareLink(args, showNotice) {
   $('shared-link').textContent = link;
   $('shared-code').replaceChildren(qrPicture(link, `QR-kod för länken ${link}`));
   $('shared').hidden = false;
+  // The clipboard answers later: by then the choice may have changed, the
+  // link gone, and the notice tell of something else.
+  const stillShown = () => !$('shared').hidden && $('shared-link').textContent === link;
+  let copied = true;
   try {
     await navigator.clipboard.writeText(link);
-    showNotice('Länken är kopierad. Klistra in den där klassen ser den, eller visa koden.');
   } catch {
-    showNotice('Kopiera länken här nedanför, eller visa koden.');
+    copied = false;
   }
+  if (!stillShown()) return;
+  showNotice(copied
+    ? 'Länken är kopierad. Klistra in den där klassen ser den, eller visa koden.'
+    : 'Kopiera länken här nedanför, eller visa koden.');
 }
 
 // A changed choice makes the shown link old: it goes until asked for again.

@@ -238,6 +238,26 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
+  test('a copy of the link that is answered late says nothing once the choice has changed', async () => {
+    const page = await open('', {
+      beforeLoad: (opened) => opened.evaluateOnNewDocument(() => {
+        navigator.clipboard.writeText = () => new Promise((copied) => { window.copied = copied; });
+      }),
+    });
+    await page.click('[id="more-m"]');
+    await page.click('#share');
+    await page.waitForFunction(() => window.copied);
+    await page.click('[id="more-d"]');
+    assert.equal(await shown(page, '#shared'), false);
+    // The copy is done now; the page hears of it before the next task.
+    await page.evaluate(() => {
+      window.copied();
+      return new Promise((done) => setTimeout(done, 0));
+    });
+    assert.equal(await text(page, '#notice'), '');
+    await page.close();
+  });
+
   test('Välj annat after a linked drill shows what the link chose', async () => {
     const page = await open('?-m+-d+-l');
     await nextQuestion(page);
@@ -385,11 +405,13 @@ describe('the chooser', { skip: skip ?? false }, () => {
     const page = await open('', { beforeLoad: (opened) => opened.setBypassCSP(true) });  // for the checker only
     await openTeacher(page);
     await page.click('[id="more-a"]');
-    await page.click('#share');
-    await page.waitForSelector('#shared-code svg');
     await page.click('input[name="list"][value="file"]');
     await page.click('#list-name', { clickCount: 3 });
     await page.keyboard.type('en lista');  // refused: the field is marked
+    // The link last, since any change to the choice takes it and its code away.
+    await page.click('#share');
+    await page.waitForFunction(() => /länken/i.test(document.getElementById('notice').textContent));
+    assert.ok(await shown(page, '#shared-code svg'));
     await page.addScriptTag({ path: axePath });
     const violations = await page.evaluate(async () => {
       const results = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
