@@ -464,13 +464,16 @@ describe('the chooser', { skip: skip ?? false }, () => {
   }
 
   test('the worksheet: the list at 12 pt on A4 landscape, with a line for the name', async () => {
+    const today = () => new Date().toLocaleDateString('sv-SE', { year: 'numeric', month: 'long', day: 'numeric' });
+    // The sheet has the day it was made on, which may be either of these.
+    const dates = [today()];
     const { page, asked } = await worksheet(false);
     const { info, texts, points } = await printed(page, null);  // the classroom suite pictures this one
+    dates.push(today());
     assert.match(info, /Page size: +84[12]\.\d+ x 59[45]\.\d+ pts \(A4\)/);
     assert.equal(texts.length, 1);
     const words = texts[0].replace(/\s+/g, ' ');
-    const date = new Date().toLocaleDateString('sv-SE', { year: 'numeric', month: 'long', day: 'numeric' });
-    assert.ok(words.includes(`Mulbo – övningslista ${date} Namn: M_u_l_b_o`), words);
+    assert.ok(dates.some((date) => words.includes(`Mulbo – övningslista ${date} Namn: M_u_l_b_o`)), words);
     assert.ok(words.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), words);
     assert.equal(points.length, 1);
     assert.ok(points[0] >= 11.9, `the list is printed at ${points[0]} pt`);
