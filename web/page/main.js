@@ -112,8 +112,13 @@ onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch
 if (fromAddress.length > 0) {
   start(fromAddress);
   // Once the first screen is drawn and the page is idle.
-  const later = () => ('requestIdleCallback' in window ? requestIdleCallback(loadRest, { timeout: 500 }) : setTimeout(loadRest, 50));
-  onDrill('screen', () => restLoading || later());
+  let restAsked = false;
+  onDrill('screen', () => {
+    if (restAsked) return;
+    restAsked = true;
+    if ('requestIdleCallback' in window) requestIdleCallback(loadRest, { timeout: 500 });
+    else setTimeout(loadRest, 50);
+  });
 } else {
   loadRest();
   // The emulator and the program are fetched while the pupil chooses.
