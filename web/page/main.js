@@ -47,13 +47,24 @@ function setUpRest(modules) {
   return page;
 }
 
+// What could not be fetched is asked for again the next time.
 const loadRest = () => (restLoading ??= Promise.all([
   import('./chooser.js'), import('./sharing.js'), import('./offline.js'), import('./stored-lists.js'),
   import('./results.js'), import('./history.js'), import('./handin.js'), import('./worksheet.js'),
-]).then(setUpRest));
+]).then(setUpRest, (error) => {
+  restLoading = null;
+  throw error;
+}));
 
 // `use(rest)` now if the rest is here, else once it is (in the order asked).
-const withRest = (use) => (rest ? use(rest) : loadRest().then(use));
+// If it cannot be fetched, only an asker that waits for the outcome (the
+// program opening a list) hears of it; the rest is left undone.
+function withRest(use) {
+  if (rest) return use(rest);
+  const done = loadRest().then(use);
+  done.catch(() => {});
+  return done;
+}
 
 // ---- Starting, ending and leaving a drill ----------------------------------
 
@@ -111,13 +122,15 @@ onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch
 
 if (fromAddress.length > 0) {
   start(fromAddress);
-  // Once the first screen is drawn and the page is idle.
+  // Once the first screen is drawn and the page is idle; if it cannot be
+  // fetched then, what needs it asks again.
   let restAsked = false;
+  const loadRestNow = () => loadRest().catch(() => {});
   onDrill('screen', () => {
     if (restAsked) return;
     restAsked = true;
-    if ('requestIdleCallback' in window) requestIdleCallback(loadRest, { timeout: 500 });
-    else setTimeout(loadRest, 50);
+    if ('requestIdleCallback' in window) requestIdleCallback(loadRestNow, { timeout: 500 });
+    else setTimeout(loadRestNow, 50);
   });
 } else {
   loadRest();
