@@ -60,6 +60,7 @@ export function loadDrill() {
 // ---- The terminal --------------------------------------------------------
 
 let terminalOpen = false;
+let terminalUsed = false; // a run has shown something on it since it was opened
 
 function makeTerminal(Terminal) {
   terminal = new Terminal({
@@ -336,7 +337,9 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
   }
   if (run.abandoned) return;
   placeTerminal();
-  terminal.reset();
+  // A fresh emulator is blank already; resetting it costs a link's drill time.
+  if (terminalUsed) terminal.reset();
+  terminalUsed = true;
   if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
   else terminal.textarea.removeAttribute('inputmode');
   shown = true;

@@ -3,24 +3,22 @@
 // keypad, the printer's list becomes a worksheet, and what the drill tells
 // feeds the bar of progress and the reading aloud. The address carries the
 // command line: index.html?-a+-m+-l runs "mulbo -a -m -l" at once.
+//
+// Only what a drill needs is imported here; the chooser and what follows a
+// drill (results, history, hand-in, stored lists, sharing, the worksheet,
+// the offline copy) come as "the rest of the page": at once when the page
+// opens on the chooser, and after the first question when it opens on a
+// link, so that a link's drill does not wait for them.
 
-import './testing.js';
+import { exposed } from './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
 import { hideKeypad, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
 import { clearField, hideField, showTold } from './question-field.js';
 import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
-import { printList } from './worksheet.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
-import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
-import { hideSharedLink, shareLink } from './sharing.js';
-import { keepSiteOffline } from './offline.js';
-import { openList, setUpStoredLists } from './stored-lists.js';
-import { hideAfterDrill, recordsTold, showAfterDrill } from './results.js';
-import { setUpHistory } from './history.js';
-import { setUpHandIn } from './handin.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -28,6 +26,47 @@ const $ = (id) => document.getElementById(id);
 // fetched before anything else is set up.
 const fromAddress = argumentsOfSearch(location.search);
 if (fromAddress.length > 0) loadDrill();
+
+// ---- The rest of the page: fetched once, set up once ----------------------
+
+let restLoading = null;
+let rest = null; // every export of those modules, once they are set up
+
+function setUpRest(modules) {
+  const page = Object.assign({}, ...modules);
+  page.setUpChooser({ start, changed: page.hideSharedLink });
+  $('share').addEventListener('click', () => page.shareLink(page.chosenArguments(), page.showNotice));
+  page.keepSiteOffline();
+  page.setUpHistory();
+  page.setUpHandIn();
+  page.setUpStoredLists();
+  // A link's drill is under way: what follows a drill waits for its end.
+  if (document.body.classList.contains('drilling')) page.hideHistory();
+  rest = page;
+  exposed.pageSetUp = true;
+  return page;
+}
+
+// What could not be fetched is asked for again the next time.
+const loadRest = () => (restLoading ??= Promise.all([
+  import('./chooser.js'), import('./sharing.js'), import('./offline.js'), import('./stored-lists.js'),
+  import('./results.js'), import('./history.js'), import('./handin.js'), import('./worksheet.js'),
+]).then(setUpRest, (error) => {
+  restLoading = null;
+  throw error;
+}));
+
+// `use(rest)` now if the rest is here, else once it is (in the order asked).
+// If it cannot be fetched, only an asker that waits for the outcome (the
+// program opening a list) hears of it; the rest is left undone.
+function withRest(use) {
+  if (rest) return use(rest);
+  const done = loadRest().then(use);
+  done.catch(() => {});
+  return done;
+}
+
+// ---- Starting, ending and leaving a drill ----------------------------------
 
 let lastArguments = [];
 function start(args) {
@@ -42,8 +81,8 @@ function start(args) {
   showKeypad();
   enterDrillEntry(searchOf(args));
   runDrill(args, {
-    printList: (bytes) => printList(bytes, { withoutAnswers: withoutAnswers() }),
-    openList,
+    printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: page.withoutAnswers() })),
+    openList: (name) => withRest((page) => page.openList(name)),
     failed: showFailure,
     keypad: keypadWanted(),
   });
@@ -53,22 +92,23 @@ function backToChooser() {
   stopDrill();
   resetEnd();
   document.body.classList.remove('drilling');
-  showChooser(lastArguments);
+  withRest((page) => page.showChooser(lastArguments));
   $('stored-lists').hidden = false;
 }
 
 onDrill('screen', showAnswerKeys);
-onDrill('started', hideAfterDrill);
+// Nothing of an earlier drill is shown before the rest of the page is here.
+onDrill('started', () => rest?.hideAfterDrill());
 onDrill('told', showTold);
 onDrill('told', (kind, text) => {
   if (kind === 'progress') showProgress(text);
-  else if (kind === 'records') recordsTold(text);
+  else if (kind === 'records') withRest((page) => page.recordsTold(text));
   else readAloud(kind, text);
 });
 onDrill('ended', (code) => {
   hideKeypad();
   if (code === 1 || code === 2) hideField();
-  showAfterDrill(lastArguments);
+  withRest((page) => page.showAfterDrill(lastArguments));
   showEnd(code);
 });
 
@@ -79,18 +119,22 @@ $('choose').addEventListener('click', (click) => {
   backToChooser();
 });
 onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
-setUpChooser({ start, changed: hideSharedLink });
-$('share').addEventListener('click', () => shareLink(chosenArguments(), showNotice));
-keepSiteOffline();
-setUpHistory();
-setUpHandIn();
-setUpStoredLists();
 
-// Otherwise the emulator and the program are fetched while the pupil
-// chooses.
 if (fromAddress.length > 0) {
   start(fromAddress);
+  // Once the first screen is drawn and the page is idle; if it cannot be
+  // fetched then, what needs it asks again.
+  let restAsked = false;
+  const loadRestNow = () => loadRest().catch(() => {});
+  onDrill('screen', () => {
+    if (restAsked) return;
+    restAsked = true;
+    if ('requestIdleCallback' in window) requestIdleCallback(loadRestNow, { timeout: 500 });
+    else setTimeout(loadRestNow, 50);
+  });
 } else {
+  loadRest();
+  // The emulator and the program are fetched while the pupil chooses.
   window.addEventListener('load', () => {
     if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 500 });
     else setTimeout(loadDrill, 100);

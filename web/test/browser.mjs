@@ -94,9 +94,28 @@ export async function launchBrowser() {
 // The screen's lines as the emulator holds them.
 export const screenLines = (page) => page.evaluate(() => window.mulboTest.lines());
 
+// A wait for the screen that fails says what the screen showed then: its
+// last lines, the cursor, the focus and how the program ended, if it did.
+async function waitForScreen(page, what, ...waiting) {
+  try {
+    return await page.waitForFunction(...waiting);
+  } catch (error) {
+    const seen = await page.evaluate(() => ({
+      lines: window.mulboTest.lines().filter((line) => line !== '').slice(-8),
+      cursor: window.mulboTest.cursor(),
+      focus: document.activeElement?.id || document.activeElement?.tagName,
+      status: window.mulboTest.status,
+    })).catch((reason) => ({ unreadable: String(reason) }));
+    error.message += ` (waiting for ${what}; the page then: ${JSON.stringify(seen)})`;
+    throw error;
+  }
+}
+
 // Waits until some line matches `pattern`; returns the lines.
 export async function waitForLine(page, pattern, timeout = 10000) {
-  await page.waitForFunction(
+  await waitForScreen(
+    page,
+    `a line ${pattern}`,
     (source, flags) => window.mulboTest.lines().some((line) => new RegExp(source, flags).test(line)),
     { timeout, polling: 10 },
     pattern.source,
@@ -106,7 +125,7 @@ export async function waitForLine(page, pattern, timeout = 10000) {
 }
 
 export async function waitForEnd(page, timeout = 20000) {
-  await page.waitForFunction(() => window.mulboTest.status !== null, { timeout, polling: 10 });
+  await waitForScreen(page, 'the end', () => window.mulboTest.status !== null, { timeout, polling: 10 });
   return page.evaluate(() => window.mulboTest.status);
 }
 
@@ -124,7 +143,9 @@ export function answerTo(text) {
 // Waits for the next question: the cursor behind its "= " (or, in words,
 // "? ") on a row below `afterRow`. The answer is worked out for digits.
 export async function nextQuestion(page, afterRow = -1) {
-  const handle = await page.waitForFunction(
+  const handle = await waitForScreen(
+    page,
+    `a question below row ${afterRow}`,
     (row) => {
       const cursor = window.mulboTest.cursor();
       if (cursor.row <= row || !/[=?] ?$/.test(cursor.text)) return false;

@@ -292,6 +292,13 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const rates = [];
     for (const shift of [-8 * DAY, 0]) {
       const page = await open(context, 'index.html?-d', { shift });
+      if (shift === 0) {
+        // The rest of the page follows a link's first question; the earlier
+        // drill's picture is not shown during this one.
+        await nextQuestion(page);
+        await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
+        assert.equal(await page.$eval('#framsteg', (element) => element.checkVisibility()), false);
+      }
       await wholeDrill(page, shift === 0 ? 0 : 50); // slower the first time
       const told = await page.evaluate(() => window.mulboTest.records);
       assert.equal(told.ended, 'done');

@@ -225,6 +225,42 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     await run.page.close();
   });
 
+  test('a list whose code cannot be fetched is refused, and the code is fetched again for the next run', async () => {
+    // A browser of its own, which has no offline copy of the site yet.
+    const context = await shared.browser.createBrowserContext();
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    let network = 'down';
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (network === 'down' && /\/chunks\/stored-lists-\w+\.js$/.test(request.url())) request.abort();
+      else request.continue();
+    });
+    await page.goto(`${shared.server.origin}/index.html?-a+-fhamtad.txt`);
+    await page.waitForSelector('#terminal textarea');
+    await page.focus('#terminal textarea');
+    const asked = await missOneAndEscape(page);
+    await say({ page }, 'j');
+    assert.equal(await waitForEnd(page), 2);
+    assert.ok((await screenLines(page)).includes("mulbo: Filen 'hamtad.txt' går inte att öppna."));
+    // The chooser needs that code too: it comes now, showing the same drill.
+    network = 'up';
+    await page.waitForSelector('#choose:not([hidden])');
+    await page.click('#choose');
+    await page.waitForSelector('#chooser:not([hidden])');
+    await page.click('#start');
+    await page.waitForSelector('#terminal textarea');
+    const again = await missOneAndEscape(page);
+    await say({ page }, 'j');
+    assert.equal(await waitForEnd(page), 0);
+    const line = (question) => `(  1)  ${`${question.text}= `.padEnd(53)}${String(question.answer).padStart(5)}  -----  (  1)\n`;
+    assert.equal(await storedText(page, 'hamtad.txt'), `${HEADER}${line(again)}`);
+    assert.notEqual(asked, null);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   test('a name is stored where the page finds it again, or refused', async () => {
     const page = await open();
     const keysBefore = await storedKeys(page);

@@ -306,7 +306,9 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
     await nextQuestion(page);
     await page.goBack();
     assert.equal(new URL(page.url()).pathname, '/index.html');
-    assert.equal(await page.$eval('#chooser', (element) => element.hidden), false);
+    // A link's drill starts before the chooser is set up: the chooser shows
+    // once it works.
+    await page.waitForFunction(() => !document.getElementById('chooser').hidden, { timeout: 5000 });
     assert.equal(await page.$eval('#drill', (element) => element.hidden), true);
 
     // From the chooser, and Back after the drill has ended.
