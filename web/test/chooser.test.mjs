@@ -45,6 +45,9 @@ describe('the chooser', { skip: skip ?? false }, () => {
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
     await page.goto(`${shared.server.origin}/index.html${search}`);
+    // The chooser works once the rest of the page has come, a moment after
+    // the load (on a link, after the first question).
+    await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
     return page;
   }
 
@@ -373,10 +376,14 @@ describe('the chooser', { skip: skip ?? false }, () => {
   });
 
   test('nothing moves while the page loads, even when its scripts come late', async () => {
-    const late = async (page) => {
+    const late = (delayed) => async (page) => {
+      // Past the offline copy, which would hand the files over at once.
+      await page.setBypassServiceWorker(true);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
-        if (/\/(main|chooser)\.js$/.test(new URL(request.url()).pathname)) {
+        const path = new URL(request.url()).pathname;
+        if (/^\/(main\.js|chunks\/chooser-\w+\.js)$/.test(path)) {
+          delayed.push(path);
           setTimeout(() => request.continue(), 600);
         } else {
           request.continue();
@@ -390,9 +397,9 @@ describe('the chooser', { skip: skip ?? false }, () => {
       });
     };
     for (const viewport of [PHONE, CHROMEBOOK]) {
-      const page = await open('', { viewport, beforeLoad: late });
-      await page.waitForFunction(() => /^mulbo/.test(document.getElementById('command').value)
-        && document.querySelectorAll('#tables .table').length === 8);
+      const delayed = [];
+      const page = await open('', { viewport, beforeLoad: late(delayed) });
+      assert.equal(delayed.length, 2, JSON.stringify(delayed));
       // Two frames for the last shift to be reported.
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const shifted = await page.evaluate(() => window.shifted);
