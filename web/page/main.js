@@ -4,11 +4,12 @@
 // feeds the bar of progress and the reading aloud. The address carries the
 // command line: index.html?-a+-m+-l runs "mulbo -a -m -l" at once.
 //
-// Only what a drill needs is imported here; the chooser and what follows a
+// Only what a drill and the chooser need is imported here; what follows a
 // drill (results, history, hand-in, stored lists, sharing, the worksheet,
-// the offline copy) come as "the rest of the page": at once when the page
+// the offline copy) comes as "the rest of the page": at once when the page
 // opens on the chooser, and after the first question when it opens on a
-// link, so that a link's drill does not wait for them.
+// link, so that a link's drill does not wait for it. The chooser works as
+// soon as it is shown.
 
 import { exposed } from './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
@@ -19,6 +20,7 @@ import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
+import { chosenArguments, setUpChooser, showChooser, showNotice, withoutAnswers } from './chooser.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -34,8 +36,6 @@ let rest = null; // every export of those modules, once they are set up
 
 function setUpRest(modules) {
   const page = Object.assign({}, ...modules);
-  page.setUpChooser({ start, changed: page.hideSharedLink });
-  $('share').addEventListener('click', () => page.shareLink(page.chosenArguments(), page.showNotice));
   page.keepSiteOffline();
   page.setUpHistory();
   page.setUpHandIn();
@@ -49,7 +49,7 @@ function setUpRest(modules) {
 
 // What could not be fetched is asked for again the next time.
 const loadRest = () => (restLoading ??= Promise.all([
-  import('./chooser.js'), import('./sharing.js'), import('./offline.js'), import('./stored-lists.js'),
+  import('./sharing.js'), import('./offline.js'), import('./stored-lists.js'),
   import('./results.js'), import('./history.js'), import('./handin.js'), import('./worksheet.js'),
 ]).then(setUpRest, (error) => {
   restLoading = null;
@@ -81,7 +81,7 @@ function start(args) {
   showKeypad();
   enterDrillEntry(searchOf(args));
   runDrill(args, {
-    printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: page.withoutAnswers() })),
+    printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: withoutAnswers() })),
     openList: (name) => withRest((page) => page.openList(name)),
     failed: showFailure,
     keypad: keypadWanted(),
@@ -92,7 +92,7 @@ function backToChooser() {
   stopDrill();
   resetEnd();
   document.body.classList.remove('drilling');
-  withRest((page) => page.showChooser(lastArguments));
+  showChooser(lastArguments);
   $('stored-lists').hidden = false;
 }
 
@@ -119,6 +119,8 @@ $('choose').addEventListener('click', (click) => {
   backToChooser();
 });
 onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
+setUpChooser({ start, changed: () => rest?.hideSharedLink() });
+$('share').addEventListener('click', () => withRest((page) => page.shareLink(chosenArguments(), showNotice)));
 
 if (fromAddress.length > 0) {
   start(fromAddress);

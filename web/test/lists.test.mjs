@@ -244,7 +244,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     await say({ page }, 'j');
     assert.equal(await waitForEnd(page), 2);
     assert.ok((await screenLines(page)).includes("mulbo: Filen 'hamtad.txt' går inte att öppna."));
-    // The chooser needs that code too: it comes now, showing the same drill.
+    // The same drill again, from the chooser: its run asks for the code anew.
     network = 'up';
     await page.waitForSelector('#choose:not([hidden])');
     await page.click('#choose');
