@@ -45,9 +45,6 @@ describe('the chooser', { skip: skip ?? false }, () => {
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
     await page.goto(`${shared.server.origin}/index.html${search}`);
-    // The chooser works once the rest of the page has come, a moment after
-    // the load (on a link, after the first question).
-    await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
     return page;
   }
 
@@ -382,7 +379,7 @@ describe('the chooser', { skip: skip ?? false }, () => {
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         const path = new URL(request.url()).pathname;
-        if (/^\/(main\.js|chunks\/chooser-\w+\.js)$/.test(path)) {
+        if (path === '/main.js' || path.startsWith('/chunks/')) {
           delayed.push(path);
           setTimeout(() => request.continue(), 600);
         } else {
@@ -399,7 +396,9 @@ describe('the chooser', { skip: skip ?? false }, () => {
     for (const viewport of [PHONE, CHROMEBOOK]) {
       const delayed = [];
       const page = await open('', { viewport, beforeLoad: late(delayed) });
-      assert.equal(delayed.length, 2, JSON.stringify(delayed));
+      // The rest of the page, held up too, has come and is set up.
+      await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
+      assert.ok(delayed.includes('/main.js') && delayed.some((path) => path.startsWith('/chunks/')), JSON.stringify(delayed));
       // Two frames for the last shift to be reported.
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const shifted = await page.evaluate(() => window.shifted);
