@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { TargetCloseError } from 'puppeteer-core';
 
 export const site = resolve(process.env.MULBO_SITE ?? 'build-web/site');
 
@@ -190,6 +190,9 @@ export async function watchRequests(browser) {
     target.on('Network.requestWillBeSent', ({ request }) => requests.push({ from: targetInfo.type, url: request.url }));
     try {
       await target.send('Network.enable');
+    } catch (error) {
+      // A target closed before it could be heard sent nothing to hear.
+      if (!(error instanceof TargetCloseError)) throw error;
     } finally {
       await target.send('Runtime.runIfWaitingForDebugger').catch(() => {});
     }
