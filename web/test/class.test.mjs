@@ -34,9 +34,18 @@ const DAY = 24 * 60 * 60 * 1000;
 // MULBO_SCREENSHOTS_ALL as well for every size.
 const VIEWPORTS = { phone: { width: 360, height: 740 }, tablet: { width: 768, height: 1024 }, laptop: { width: 1366, height: 768 } };
 
+// The drill's order comes from the clock's second when it starts. At some
+// seconds the first question, missed, comes back last in the next pass, and
+// no other question is left to miss after it has been answered right: a
+// drill that needs that starts its clock at this second instead, which with
+// the 50 after it gives an order where it does not happen.
+const ORDERLY_SECOND = 1767225610;
+
 // Confirmations are answered yes and recorded; printing has no dialog; the
-// clock runs `shift` ms ahead (or behind) of the machine's.
-function stubs(shift) {
+// clock runs `shift` ms ahead (or behind) of the machine's, or, with
+// `startAt`, starts at that second.
+function stubs(shift, startAt) {
+  if (startAt !== null) shift = startAt * 1000 - Date.now();
   window.confirmed = [];
   window.confirm = (question) => {
     window.confirmed.push(question);
@@ -185,10 +194,10 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
   let teacher = null; // the teacher's, a second one
   let firstDrill = null;
 
-  async function open(context, path, { viewport = VIEWPORTS.laptop, shift = 0, base = origin() } = {}) {
+  async function open(context, path, { viewport = VIEWPORTS.laptop, shift = 0, startAt = null, base = origin() } = {}) {
     const page = await context.newPage();
     await page.setViewport(viewport);
-    await page.evaluateOnNewDocument(stubs, shift);
+    await page.evaluateOnNewDocument(stubs, shift, startAt);
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error)));
     await page.goto(`${base}/${path}`);
@@ -241,7 +250,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
 
   test('the records the page is told are the drill\'s own, and the grid shows them', async () => {
     pupil = await shared.browser.createBrowserContext();
-    const page = await open(pupil, 'index.html?-m');
+    const page = await open(pupil, 'index.html?-m', { startAt: ORDERLY_SECOND });
     const { given, first, second } = await drillWithMistakes(page);
     const told = await page.evaluate(() => window.mulboTest.records);
     assert.equal(told.ended, 'escape');
