@@ -183,6 +183,9 @@ describe('the classroom page', { skip: skip ?? false }, () => {
   });
 
   test('the worksheet holds the list and the date, on A4', async () => {
+    const today = () => new Date().toLocaleDateString('sv-SE', { year: 'numeric', month: 'long', day: 'numeric' });
+    // The sheet has the day it was made on, which may be either of these.
+    const dates = [today()];
     const page = await open('?-s');
     const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
@@ -194,8 +197,8 @@ describe('the classroom page', { skip: skip ?? false }, () => {
       writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
       execFileSync('pdftotext', ['-layout', pdf, join(work, 'sheet.txt')]);
       const text = readFileSync(join(work, 'sheet.txt'), 'utf8').replace(/\s+/g, ' ');
-      const date = new Date().toLocaleDateString('sv-SE', { year: 'numeric', month: 'long', day: 'numeric' });
-      assert.ok(text.includes(`Mulbo – övningslista ${date}`), text);
+      dates.push(today());
+      assert.ok(dates.some((date) => text.includes(`Mulbo – övningslista ${date}`)), text);
       assert.ok(text.includes(`M_u_l_b_o - Att öva mer på: ( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), text);
       const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
       assert.match(info, /Page size: +84[12]\.\d+ x 59[45]\.\d+ pts \(A4\)/);  // landscape
