@@ -56,6 +56,9 @@ const loadRest = () => (restLoading ??= Promise.all([
   throw error;
 }));
 
+// Asked for now; if it cannot be fetched now, what needs it asks again.
+const loadRestNow = () => loadRest().catch(() => {});
+
 // `use(rest)` now if the rest is here, else once it is (in the order asked).
 // If it cannot be fetched, only an asker that waits for the outcome (the
 // program opening a list) hears of it; the rest is left undone.
@@ -124,10 +127,8 @@ $('share').addEventListener('click', () => withRest((page) => page.shareLink(cho
 
 if (fromAddress.length > 0) {
   start(fromAddress);
-  // Once the first screen is drawn and the page is idle; if it cannot be
-  // fetched then, what needs it asks again.
+  // Once the first screen is drawn and the page is idle.
   let restAsked = false;
-  const loadRestNow = () => loadRest().catch(() => {});
   onDrill('screen', () => {
     if (restAsked) return;
     restAsked = true;
@@ -135,7 +136,7 @@ if (fromAddress.length > 0) {
     else setTimeout(loadRestNow, 50);
   });
 } else {
-  loadRest();
+  loadRestNow();
   // The emulator and the program are fetched while the pupil chooses.
   window.addEventListener('load', () => {
     if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 500 });
