@@ -1,64 +1,110 @@
 // The class page: pupils' results, handed in as links (their fragment) or
-// QR codes, gathered in the class kept on the teacher's own device (the
-// browser's localStorage). A heat map of the facts that needed more tries,
-// the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
+// QR codes, gathered in the class kept on the teacher's own device
+// (class-store.js). A heat map of the facts that needed more tries, the
+// pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
+//
+// A link opened on this page only shows whose result it is and what it
+// holds: it joins the class when the teacher says so. A code the teacher
+// scans, or a link the teacher pastes, is the teacher's own step and joins
+// at once, with a way to take it back. Only links to this very page are
+// taken (class-import.js).
 
-import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch } from './facts.js';
 import { element } from './element.js';
-import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
+import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
+  removeFromClass } from './class-store.js';
+import { resultOfLink } from './class-import.js';
+import { resultKey } from './schema.js';
+import { setUpCopies } from './copy.js';
 
-const KEY = 'mulbo.klass';
 const $ = (id) => document.getElementById(id);
 
 // ---- The class on this device -------------------------------------------------
 
-const keptResults = () => keptList(KEY);
+let latest = []; // the results as last shown
 
-const keep = (results) => keepList(KEY, results);
-
-function notice(text) {
+function notice(text, undo = null) {
   $('class-notice').textContent = text;
+  $('undo').hidden = undo === null;
+  $('undo').onclick = undo && (async () => {
+    $('undo').hidden = true;
+    try {
+      await undo();
+      notice('Det är ångrat.');
+    } catch {
+      notice('Det gick inte att ångra.');
+    }
+  });
 }
 
-// A link, a fragment or a code's text: the result joins the class once.
-function addResult(text) {
-  const at = text.indexOf('#');
-  const result = unpackResult(at >= 0 ? text.slice(at + 1) : text);
-  if (result === null) {
-    notice('Det där är inget resultat från Mulbo.');
+const keptWord = () => {
+  $('kept-word').hidden = false;
+};
+
+const resultText = (result) => {
+  const hard = result.facts.length;
+  return `${result.name}, ${dateText(result.at)}, mulbo ${result.args}, ${result.rate} frågor per minut, ` +
+    `${hard === 0 ? 'inget' : hard === 1 ? 'en fråga' : `${hard} frågor`} att öva på`;
+};
+
+// Keeps a result; tells what came of it only once it is kept (or not).
+async function keepResult(result, { undo = false } = {}) {
+  let outcome;
+  try {
+    outcome = await addToClass(result, { refused: keptWord });
+  } catch {
+    notice(`${result.name}s resultat gick inte att spara. Det finns kanske ingen plats kvar.`);
     return false;
   }
-  const results = keptResults();
-  if (results.some((kept) => kept.id === result.id)) {
+  if (outcome === 'already') {
     notice(`${result.name}s resultat finns redan i klassen.`);
     return false;
   }
-  results.push(result);
-  try {
-    keep(results);
-  } catch {
-    notice('Det finns ingen plats kvar att spara resultatet.');
+  notice(`${result.name} är med i klassen nu.`, undo ? () => removeFromClass(resultKey(result)).then(show) : null);
+  await show();
+  return true;
+}
+
+// A link, typed, pasted or scanned, by the teacher: added at once.
+async function addFromTeacher(text) {
+  const { result, refused } = resultOfLink(text);
+  if (!result) {
+    notice(refused);
     return false;
   }
-  notice(`${result.name} är med i klassen nu.`);
-  show();
-  return true;
+  return keepResult(result, { undo: true });
+}
+
+// A link opened on this page: shown, added only when the teacher says so.
+// A new one in the address takes the place of the one shown, and the
+// button waits a moment, so that what is added is what was read.
+let incoming = null;
+function offer(result) {
+  incoming = result;
+  $('incoming-what').textContent = `Vill du lägga till det här resultatet i klassen? ${resultText(result)}.`;
+  $('incoming').hidden = false;
+  $('incoming-add').disabled = true;
+  setTimeout(() => {
+    if (incoming === result) $('incoming-add').disabled = false;
+  }, 800);
+  notice('');
+}
+
+function closeOffer() {
+  incoming = null;
+  $('incoming').hidden = true;
 }
 
 function forgetPupil(name) {
   if (!window.confirm(`Vill du glömma allt om ${name} på den här enheten?`)) return;
-  keep(keptResults().filter((result) => result.name !== name));
-  notice(`${name} är glömd.`);
-  show();
+  forgetOnePupil(name).then(() => notice(`${name} är glömd.`), () => notice(`${name} gick inte att glömma.`)).then(show);
 }
 
 function forgetClass() {
   if (!window.confirm('Vill du glömma hela klassen på den här enheten?')) return;
-  localStorage.removeItem(KEY);
-  notice('Klassen är glömd.');
-  show();
+  forgetWholeClass().then(() => notice('Klassen är glömd.'), () => notice('Klassen gick inte att glömma.')).then(show);
 }
 
 // ---- What the class shows -------------------------------------------------------
@@ -140,8 +186,23 @@ function suggestion(counts) {
   return { kind: best.kind, command: `mulbo ${kindSwitch(best.kind)}`, hardest };
 }
 
-function show() {
-  const results = keptResults().sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+// The class as kept; what could not be read is set aside, with a word.
+async function show() {
+  let kept;
+  try {
+    kept = await classResults();
+  } catch {
+    $('class-spoilt').textContent = 'Klassen på den här enheten går inte att läsa just nu.';
+    $('class-spoilt').hidden = false;
+    kept = { results: [], spoilt: 0 };
+  }
+  if (kept.spoilt > 0) {
+    $('class-spoilt').textContent = `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
+      'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
+    $('class-spoilt').hidden = false;
+  }
+  const results = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+  latest = results;
   $('sheet-date').textContent = `Utskrivet ${dateText(Date.now())}`;
   $('class-empty').hidden = results.length > 0;
   $('class-content').hidden = results.length === 0;
@@ -178,7 +239,7 @@ const csvField = (value) => {
   return /[",\n\r;]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 };
 
-function classCsv(results = keptResults()) {
+function classCsv(results = latest) {
   const rows = [['namn', 'datum', 'övning', 'frågor per minut', 'fråga', 'fel', 'kvar på övningslistan']];
   for (const result of results) {
     const common = [result.name, dateText(result.at), `mulbo ${result.args}`, result.rate];
@@ -211,7 +272,7 @@ async function scan() {
     scanning = await startScanning($('camera'), (text) => {
       if (text === lastSeen) return; // the same code still in front of the camera
       lastSeen = text;
-      addResult(text);
+      addFromTeacher(text);
     });
     document.body.dataset.scanner = scanning.detector;
     $('scan-stop').hidden = false;
@@ -235,23 +296,38 @@ function stopScanning() {
 
 // ---- The page ----------------------------------------------------------------------
 
-// A result in the address joins the class; the address then forgets it.
+// A result in the address is offered to the teacher; the address then
+// forgets it.
 function fromAddress() {
   if (location.hash.length > 1) {
-    addResult(location.hash.slice(1));
+    const { result, refused } = resultOfLink(location.href);
     history.replaceState(null, '', location.pathname);
+    if (result) offer(result);
+    else notice(refused);
   }
 }
 
 $('scan').addEventListener('click', scan);
 $('scan-stop').addEventListener('click', stopScanning);
-$('add-pasted').addEventListener('click', () => {
-  if (addResult($('pasted').value.trim())) $('pasted').value = '';
+$('add-pasted').addEventListener('click', async () => {
+  if (await addFromTeacher($('pasted').value.trim())) $('pasted').value = '';
+});
+$('incoming-add').addEventListener('click', () => {
+  const result = incoming;
+  closeOffer();
+  if (result) keepResult(result);
+});
+$('incoming-skip').addEventListener('click', () => {
+  const name = incoming?.name;
+  closeOffer();
+  if (name) notice(`${name}s resultat lades inte till.`);
 });
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);
 $('forget-all').addEventListener('click', forgetClass);
 window.addEventListener('hashchange', fromAddress);
+onClassChange(show);
 show();
 fromAddress();
+setUpCopies({ refused: keptWord });
 keepSiteOffline();

@@ -117,7 +117,7 @@ export async function openList(name) {
 }
 
 // Every stored list, by name: [{ name, bytes }].
-async function storedLists() {
+export async function storedLists() {
   const database = await openDatabase();
   try {
     const transaction = database.transaction(STORE, 'readonly');

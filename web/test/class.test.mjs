@@ -17,6 +17,7 @@ import {
   findChromium, missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer,
   waitForEnd, waitForLine
 } from './browser.mjs';
+import { confirmOffered, keptRecords } from './kept.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -330,7 +331,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
         // Cleared after a confirmation: nothing is left on the device.
         await page.click('#framsteg-clear');
         assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
-        assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.framsteg')), null);
+        await page.waitForFunction(() => document.querySelectorAll('#framsteg circle.point').length === 0);
+        assert.deepEqual(await keptRecords(page, 'framsteg'), []);
         assert.equal(await page.$$eval('#framsteg circle.point', (circles) => circles.length), 0);
       }
       assert.deepEqual(page.errors, []);
@@ -346,6 +348,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.ok(link.startsWith(`${origin()}/klass.html#`));
     assert.ok(handedIn.packed[0].length <= 300, `${handedIn.packed[0].length} bytes`);
     const page = await open(teacher, link.slice(origin().length + 1));
+    // Shown first, added on the teacher's step.
+    await page.waitForFunction(() => !document.getElementById('incoming').hidden);
+    assert.equal(await page.$$eval('#pupils tbody tr', (rows) => rows.length), 0);
+    assert.match(await page.$eval('#incoming-what', (element) => element.textContent), /Zelda Öberg, .*mulbo -m/);
+    await confirmOffered(page, 'Zelda Öberg');
     await page.waitForSelector('#pupils tbody tr');
     assert.equal(new URL(page.url()).hash, ''); // the address forgets the result
     let rows = await pupilRows(page);
@@ -363,6 +370,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const secondLink = await handIn(pupilPage, 'Adam');
     await pupilPage.close();
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
     const expected = (fact) => 1 + (fact === missed ? 1 : 0);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 2 : 1);
@@ -373,10 +381,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
 
     // The same link again, opened or pasted: counted once.
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /Zelda Öbergs resultat finns redan/);
+    await page.waitForFunction(() => /Zelda Öbergs resultat finns redan/.test(document.getElementById('class-notice').textContent));
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -386,12 +395,14 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
+    await page.waitForFunction(() => /Adam är glömd/.test(document.getElementById('class-notice').textContent));
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
-    assert.ok(!(await page.evaluate(() => localStorage.getItem('mulbo.klass'))).includes('Adam'));
+    assert.ok(!JSON.stringify(await keptRecords(page, 'klass')).includes('Adam'));
     // Adam again, for the tests after this one.
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -467,7 +478,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
-    await page.type('#pasted', '1.%3DSUMMA(1%2C2).huigz.-m.12.');
+    await page.type('#pasted', `${origin()}/klass.html#1.%3DSUMMA(1%2C2).huigz.-m.12.`);
     await page.click('#add-pasted');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
 
@@ -488,7 +499,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.deepEqual([...csv.subarray(0, 3)], [0xef, 0xbb, 0xbf]); // UTF-8, marked so
     const lines = csv.toString('utf8').slice(1).split('\r\n').filter((line) => line !== '');
     assert.equal(lines[0], 'namn,datum,övning,frågor per minut,fråga,fel,kvar på övningslistan');
-    const results = await page.evaluate(() => JSON.parse(localStorage.getItem('mulbo.klass')));
+    const results = await keptRecords(page, 'klass');
     const factRows = results.reduce((sum, result) => sum + Math.max(1, result.facts.length), 0);
     assert.equal(lines.length - 1, factRows);
     const { first, second } = firstDrill;
@@ -509,6 +520,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       running = false;
       await offline.goto('about:blank');
       await offline.goto(`${own.origin}/klass.html#${handedIn.packed[1]}`);
+      await confirmOffered(offline, 'Adam');
       await offline.waitForFunction(() => /Adam är med i klassen nu/.test(document.getElementById('class-notice').textContent));
       assert.deepEqual(offline.errors, []);
       await offline.close();
@@ -519,7 +531,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // The whole class forgotten, after a confirmation.
     await page.click('#forget-all');
     assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
-    assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.klass')), null);
+    await page.waitForFunction(() => /Klassen är glömd/.test(document.getElementById('class-notice').textContent));
+    assert.deepEqual(await keptRecords(page, 'klass'), []);
     assert.equal(await page.$eval('#class-empty', (element) => element.hidden), false);
     assert.deepEqual(page.errors, []);
     await page.close();
