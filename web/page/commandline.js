@@ -9,7 +9,7 @@ export const TABLES = [
   { switch: '-s2', name: 'Subtraktion med tiotal', example: '47-3' },
   { switch: '-s3', name: 'Subtraktion med tiotal och "från"', example: '3 från 47' },
   { switch: '-m', name: 'Multiplikation', example: '8·2' },
-  { switch: '-d', name: 'Division', example: '17/3 blir 5' },
+  { switch: '-d', name: 'Division med rest', example: '17/3 = 5 rest 2' },
 ];
 
 // The program takes one to four switches.

@@ -29,6 +29,8 @@ export function resetEnd() {
   $('problem').hidden = true;
   $('problem').textContent = '';
   $('status').textContent = '';
+  $('status-detail').hidden = true;
+  $('status-detail').open = false;
   if (keyAfterEnd) document.removeEventListener('keydown', keyAfterEnd, true);
   keyAfterEnd = null;
 }
@@ -50,7 +52,12 @@ export function showEnd(code) {
   endedAt = refused ? -Infinity : performance.now();
   $('again').hidden = refused;
   $('after').hidden = false;
-  $('status').textContent = words[code] ?? (refused ? '' : `Programmet slutade med status ${code}.`);
+  $('status').textContent = words[code] ?? (refused ? '' : 'Övningen avbröts.');
+  // Any other end: its status is for the teacher, folded away.
+  if (!(code in words) && !refused) {
+    $('status-code').textContent = `Programmet slutade med status ${code}.`;
+    $('status-detail').hidden = false;
+  }
   if (refused) {
     const message = firstMessage(screenLines());
     $('problem').textContent = message

@@ -282,7 +282,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       Object.fromEntries(buttons.map((button) => [button.dataset.outcome, button.textContent])));
     assert.equal(new Set(Object.values(marks)).size, Object.keys(marks).length);
     const legend = await page.$eval('#results .legend', (element) => element.textContent);
-    for (const words of ['rätt direkt', 'rätt efter fler försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
+    for (const words of ['rätt direkt', 'rätt efter flera försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
     await page.click(`#results button[data-fact="${first}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${first}: fel en gång, sedan rätt`);
