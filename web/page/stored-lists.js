@@ -213,7 +213,7 @@ function listItem({ name, bytes }, index) {
       buttons.lastChild.focus();
     }));
   buttons.append(
-    button('Skriv ut', () => printList(bytes)),
+    button('Skriv ut', () => printList(bytes).catch(() => {})),
     button('Ladda ner', () => download(name, bytes)),
     button('Ta bort', () => {
       buttons.hidden = true;
