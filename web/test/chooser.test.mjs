@@ -483,6 +483,14 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.ok(words.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), words);
     assert.equal(points.length, 1);
     assert.ok(points[0] >= 11.9, `the list is printed at ${points[0]} pt`);
+    // Back at the chooser, the drill's worksheet is not printed again.
+    await page.click('#choose');
+    await page.waitForSelector('#chooser:not([hidden])');
+    const again = await printed(page, null);
+    assert.equal(again.texts.length, 1);
+    const note = again.texts[0].replace(/\s+/g, ' ');
+    assert.match(note, /Här finns inget att skriva ut\./);
+    assert.ok(!note.includes('övningslista'), note);
     await page.close();
   });
 
