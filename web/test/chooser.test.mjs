@@ -142,6 +142,43 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
+  test('the typed field is the teacher\'s while they edit it: emptied, it stays empty until they leave it', async () => {
+    // As a teacher types: select the field's text, Backspace, type.
+    const retype = async (page, typed) => {
+      await page.click('#typed');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
+      assert.equal(await value(page, '#typed'), '');
+      if (typed) await page.keyboard.type(typed);
+    };
+    const page = await open();
+    await openTeacher(page);
+    await retype(page, '-a -m');
+    assert.equal(await value(page, '#typed'), '-a -m');
+    assert.equal(await disabled(page, '#start'), false);
+    await page.keyboard.press('Enter');
+    await waitForLine(page, /^200 frågor\.$/);
+    assert.equal(new URL(page.url()).search, '?-a+-m');
+    await page.close();
+
+    const other = await open();
+    await openTeacher(other);
+    await retype(other, 'mulbo -s -l');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -s -l');
+    assert.equal(await value(other, '#command'), 'mulbo -a');
+    // Emptied, Starta waits; left empty, the field shows the chooser's line.
+    await retype(other, '');
+    assert.equal(await disabled(other, '#start'), true);
+    await other.click('[id="more-m"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -m');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -a -m');
+    await other.close();
+  });
+
   test('read aloud: the offer, the rate line and the last line, and old speech cancelled at each question', async () => {
     const page = await open();
     await page.click('#read-aloud');
