@@ -6,19 +6,16 @@
 #include <cstring>
 
 #include "bank/bank.h"
+#include "bank/catalogue.h"
 #include "wording/wording.h"
 
 namespace {
 
+// The operator as the catalogue names it to a page; none for a record that
+// no generator made.
 char operator_letter(uint8_t op) {
-    switch (op) {
-    case OP_MUL: return 'x';
-    case OP_ADD:
-    case OP_SUB:
-    case OP_FROM:
-    case OP_DIV: return static_cast<char>(op);
-    default: return '\0';
-    }
+    const table_entry* table = table_of_operator(op);
+    return table != nullptr ? table->record_op : '\0';
 }
 
 void tell(const drill_event& event) {

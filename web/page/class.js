@@ -4,7 +4,7 @@
 // the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
 
-import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, tableOfSwitch, unpackResult } from './facts.js';
 import { element } from './element.js';
 import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
@@ -63,14 +63,11 @@ function forgetClass() {
 
 // ---- What the class shows -------------------------------------------------------
 
-// The kinds of table a command line drills, as facts.js names them.
-const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
+// The kinds of table a command line drills, as the catalogue names them.
 function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
-    const letters = word.replace(/^[-/]/, '');
-    let kind = SWITCH_KINDS[letters];
-    if (!kind && (letters[0] === 'm' || letters[0] === 'd')) kind = SWITCH_KINDS[letters[0]];
+    const kind = tableOfSwitch(word)?.kind;
     if (kind && !kinds.includes(kind)) kinds.push(kind);
   }
   return kinds;

@@ -253,8 +253,10 @@ export function stopDrill() {
   run.keys.wake?.();
 }
 
-// Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn",
-// `openList(name)` opens a stored list, `failed(text)` hears that the
+// Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn"
+// and resolves to true once it is shown for printing (anything else, and
+// the program says the list could not be written), `openList(name)` opens
+// a stored list, `failed(text)` hears that the
 // program could not start; with `keypad` the terminal's input asks for no
 // on-screen keyboard.
 export async function runDrill(args, { printList, openList, failed, keypad }) {

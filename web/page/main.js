@@ -61,7 +61,7 @@ const loadRestNow = () => loadRest().catch(() => {});
 
 // `use(rest)` now if the rest is here, else once it is (in the order asked).
 // If it cannot be fetched, only an asker that waits for the outcome (the
-// program opening a list) hears of it; the rest is left undone.
+// program opening or printing a list) hears of it; the rest is left undone.
 function withRest(use) {
   if (rest) return use(rest);
   const done = loadRest().then(use);
@@ -78,6 +78,8 @@ function start(args) {
   $('drill').hidden = false;
   $('stored-lists').hidden = true;
   document.body.classList.add('drilling');
+  // The drill starts at the top, wherever the chooser was scrolled to.
+  window.scrollTo(0, 0);
   resetEnd();
   clearField();
   resetProgress();

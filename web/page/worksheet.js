@@ -36,6 +36,9 @@ function sheet(title, text, { nameLine }) {
 }
 
 // `withoutAnswers`: the questions first with blank answers, the answers after.
+// Resolves to true once the worksheet is in the print view and the print
+// dialog has been asked for (after the screen has caught up); the program
+// waits for this before it tells that its list was written.
 export function printList(bytes, { withoutAnswers = false } = {}) {
   const text = new TextDecoder().decode(bytes);
   const sheets = withoutAnswers
@@ -44,5 +47,12 @@ export function printList(bytes, { withoutAnswers = false } = {}) {
     : [sheet('Mulbo – övningslista', text, { nameLine: true })];
   document.getElementById('print-view').replaceChildren(...sheets);
   exposed.printed = text;
-  setTimeout(() => window.print(), 0);
+  return new Promise((resolve, reject) => setTimeout(() => {
+    try {
+      window.print();
+      resolve(true);
+    } catch (error) {
+      reject(error);
+    }
+  }, 0));
 }

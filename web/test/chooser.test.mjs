@@ -8,9 +8,10 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, touch, waitForEnd, waitForLine
+  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, touch, waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -78,12 +79,29 @@ describe('the chooser', { skip: skip ?? false }, () => {
     }
   });
 
+  test('a row for every table of the catalogue, in its order, named as it names them', async () => {
+    const { TABLES } = await import(pathToFileURL(join(site, 'tables.js')).href);
+    const page = await open();
+    const rows = await page.$$eval('#tables .table', (all) => all.map((row) => ({
+      word: row.dataset.switch, name: row.querySelector('.name').textContent,
+      more: row.querySelector('.more').getAttribute('aria-label'),
+    })));
+    assert.deepEqual(rows, TABLES.map((table) => ({
+      word: table.switch, name: `${table.name[0].toUpperCase()}${table.name.slice(1)} ${table.example}`,
+      more: `Lägg till ${table.name}`,
+    })));
+    assert.deepEqual(TABLES.map((table) => table.name),
+      ['plus', 'plus med tiotal', 'minus', 'minus med ”från”', 'minus med tiotal', 'minus med tiotal och ”från”',
+        'gånger', 'delat med']);
+    await page.close();
+  });
+
   test('the + and − are named plainly, and a − that goes off hands the focus on', async () => {
     const page = await open();
     const label = (selector) => page.$eval(selector, (element) => element.getAttribute('aria-label'));
-    assert.equal(await label('[id="more-a"]'), 'Lägg till addition');
-    assert.equal(await label('[id="less-a"]'), 'Ta bort addition');
-    assert.equal(await label('[id="more-s1"]'), 'Lägg till subtraktion med ”från”');
+    assert.equal(await label('[id="more-a"]'), 'Lägg till plus');
+    assert.equal(await label('[id="less-a"]'), 'Ta bort plus');
+    assert.equal(await label('[id="more-s1"]'), 'Lägg till minus med ”från”');
     await page.focus('[id="more-m"]');
     await page.keyboard.press('Enter');
     await page.keyboard.down('Shift');
