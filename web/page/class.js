@@ -10,7 +10,7 @@
 // at once, with a way to take it back. Only links to this very page are
 // taken (class-import.js).
 
-import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch } from './facts.js';
+import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, tableOfSwitch } from './facts.js';
 import { element } from './element.js';
 import { keepSiteOffline } from './offline.js';
 import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
@@ -55,11 +55,11 @@ async function keepResult(result, { undo = false } = {}) {
   try {
     outcome = await addToClass(result, { refused: keptWord });
   } catch {
-    notice(`${result.name}s resultat gick inte att spara. Det finns kanske ingen plats kvar.`);
+    notice(`Resultatet från ${result.name} gick inte att spara. Det finns kanske ingen plats kvar.`);
     return false;
   }
   if (outcome === 'already') {
-    notice(`${result.name}s resultat finns redan i klassen.`);
+    notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
   notice(`${result.name} är med i klassen nu.`, undo ? () => removeFromClass(resultKey(result)).then(show) : null);
@@ -97,26 +97,27 @@ function closeOffer() {
   $('incoming').hidden = true;
 }
 
+// "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
+const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
+
 function forgetPupil(name) {
-  if (!window.confirm(`Vill du glömma allt om ${name} på den här enheten?`)) return;
-  forgetOnePupil(name).then(() => notice(`${name} är glömd.`), () => notice(`${name} gick inte att glömma.`)).then(show);
+  if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
+  forgetOnePupil(name).then(() => notice(`${genitive(name)} resultat är borttagna.`),
+    () => notice(`Resultaten från ${name} gick inte att ta bort.`)).then(show);
 }
 
 function forgetClass() {
-  if (!window.confirm('Vill du glömma hela klassen på den här enheten?')) return;
-  forgetWholeClass().then(() => notice('Klassen är glömd.'), () => notice('Klassen gick inte att glömma.')).then(show);
+  if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
+  forgetWholeClass().then(() => notice('Klassen är borttagen.'), () => notice('Klassen gick inte att ta bort.')).then(show);
 }
 
 // ---- What the class shows -------------------------------------------------------
 
-// The kinds of table a command line drills, as facts.js names them.
-const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
+// The kinds of table a command line drills, as the catalogue names them.
 function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
-    const letters = word.replace(/^[-/]/, '');
-    let kind = SWITCH_KINDS[letters];
-    if (!kind && (letters[0] === 'm' || letters[0] === 'd')) kind = SWITCH_KINDS[letters[0]];
+    const kind = tableOfSwitch(word)?.kind;
     if (kind && !kinds.includes(kind)) kinds.push(kind);
   }
   return kinds;
@@ -163,7 +164,7 @@ function heatGrid(kind, { pupils, facts }) {
       line.append(element('td', {
         class: `heat heat-${level}`, 'data-fact': name, 'data-count': count,
         title: `${name}: ${pupilsWord(count)}`,
-        'aria-label': `${name}: ${count} av ${pupils.size} behövde fler försök`,
+        'aria-label': `${name}: ${count} av ${pupils.size} behövde flera försök`,
       }, count === 0 ? '' : String(count)));
     }
     body.append(line);
@@ -214,13 +215,13 @@ async function show() {
     $('suggestion').replaceChildren(`Förslag till nästa övning för klassen: ${kindName(suggested.kind)}, `, link,
       `. Svårast: ${suggested.hardest.join(', ')}.`);
   } else {
-    $('suggestion').textContent = 'Ingen i klassen behövde fler försök. Förslag: prova ett nytt räknesätt.';
+    $('suggestion').textContent = 'Ingen i klassen behövde flera försök. Förslag: prova ett nytt räknesätt.';
   }
   const body = $('pupils').tBodies[0];
   body.replaceChildren();
   for (const result of results) {
     const practise = result.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
-    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Glöm ${result.name}`);
+    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Ta bort ${result.name}`);
     forget.addEventListener('click', () => forgetPupil(result.name));
     body.append(element('tr', { 'data-name': result.name },
       element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, `mulbo ${result.args}`),
@@ -320,7 +321,7 @@ $('incoming-add').addEventListener('click', () => {
 $('incoming-skip').addEventListener('click', () => {
   const name = incoming?.name;
   closeOffer();
-  if (name) notice(`${name}s resultat lades inte till.`);
+  if (name) notice(`Resultatet från ${name} lades inte till.`);
 });
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);

@@ -33,13 +33,12 @@ export async function gatherCopy() {
     format: COPY_FORMAT, version: SCHEMA, saved: Date.now(),
     drills: drills.records.map(({ record }) => record),
     names: names.records.map(({ record }) => record.name),
-    lists: lists.map(({ name, bytes }) => ({ name, base64: base64(bytes) })),
+    lists: lists.filter(({ bytes }) => bytes !== null).map(({ name, bytes }) => ({ name, base64: base64(bytes) })),
   };
   if (results.records.length > 0) copy.class = results.records.map(({ record }) => record);
   return copy;
 }
 
-const same = (one, other) => one.length === other.length && one.every((byte, index) => byte === other[index]);
 const startsWith = (bytes, start) => start.length <= bytes.length && start.every((byte, index) => bytes[index] === byte);
 
 // A list of the copy: kept if none of its name is here; the part that is
@@ -47,15 +46,14 @@ const startsWith = (bytes, start) => start.length <= bytes.length && start.every
 // its own where the two differ.
 async function mergeList(lists, here, { name, bytes }) {
   const kept = here.find((list) => list.name === name);
-  if (kept && startsWith(kept.bytes, bytes)) return false;
+  if (kept?.bytes && startsWith(kept.bytes, bytes)) return false;
   let target = name;
   let rest = bytes;
-  if (kept && startsWith(bytes, kept.bytes)) rest = bytes.subarray(kept.bytes.length);
-  else if (kept) {
+  if (kept?.bytes && startsWith(bytes, kept.bytes)) {
+    rest = bytes.subarray(kept.bytes.length);
+  } else if (kept) {
     target = `kopia-${name}`;
-    const other = here.find((list) => list.name === target);
-    if (other && same(other.bytes, bytes)) return false;
-    if (other) return false;
+    if (here.some((list) => list.name === target)) return false; // read in once already
   }
   const list = await lists.openList(target);
   if (list === null) return false;

@@ -9,7 +9,7 @@
 // a copy file as `version`. A record without `v` is of the shape today's
 // page has always written, and is read as version 1.
 
-import { KINDS, factOfCode } from './facts.js';
+import { KINDS, factOfCode, gridOf, tableOfSwitch } from './facts.js';
 
 export const SCHEMA = 1;
 
@@ -40,20 +40,13 @@ export function checkName(value, { empty = false } = {}) {
   return name;
 }
 
-// The kinds of table a command line drills, as the program makes them:
-// "-a" plus, "-a1" plus with tens, "-s1" from, and so on; "/" as switch
-// character too. Other switches ("-l", "-f...") drill nothing.
+// The kinds of table a command line drills, as the catalogue has them
+// ("-a" plus, "-a1" plus with tens, "/" as switch character too). Other
+// switches ("-l", "-f...") drill nothing.
 export function kindsOfArguments(args) {
   const kinds = [];
   for (const word of args.split(' ')) {
-    if (!/^[-/]/.test(word)) continue;
-    const letter = word[1];
-    const modifier = word[2] ?? '';
-    let kind = null;
-    if (letter === 'a') kind = modifier === '1' ? '+10' : '+';
-    else if (letter === 's') kind = { 1: 'f', 2: '-10', 3: 'f10' }[modifier] ?? '-';
-    else if (letter === 'm') kind = 'x';
-    else if (letter === 'd') kind = '/';
+    const kind = tableOfSwitch(word)?.kind;
     if (kind && !kinds.includes(kind)) kinds.push(kind);
   }
   return kinds;
@@ -64,12 +57,14 @@ export function checkArguments(value) {
   return value.trim().split(/\s+/).filter((word) => word !== '').join(' ');
 }
 
-// A fact's code names a place of its kind's grid: division has no row 0
-// (nothing is divided by 0).
+// A fact's code names a place of its kind's grid (division has no row 0:
+// nothing is divided by 0).
 export function factCodeInRange(code) {
   if (!Number.isInteger(code) || code < 0) return false;
-  const { kind, row } = factOfCode(code);
-  return kind !== undefined && !(kind === '/' && row === 0);
+  const { kind, row, column } = factOfCode(code);
+  if (kind === undefined) return false;
+  const { rows, columns } = gridOf(kind);
+  return rows.includes(row) && columns.includes(column);
 }
 
 // One fact that needed more tries: { code, wrongs, listed }.
