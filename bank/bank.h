@@ -21,6 +21,7 @@ struct question {
 
 constexpr int MAX_QUESTIONS = 480;
 
+// The bank's tables, defined with the rest of the run's state (run/run.h).
 extern question questions[MAX_QUESTIONS];
 extern uint16_t order[MAX_QUESTIONS];
 // Records made while generating; afterwards the questions still in play.
@@ -36,6 +37,3 @@ void make_multiplication(char modifier);
 void make_division(char modifier);
 
 void prepare_order();
-
-// Empties the bank, as it is when the program starts.
-void clear_bank();

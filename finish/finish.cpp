@@ -6,7 +6,7 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "drill/drill.h"
+#include "run/run.h"
 #include "finish/finish.h"
 #include "wording/wording.h"
 

@@ -15,7 +15,7 @@ namespace {
 class Records : public DrillTest {
 protected:
     void TearDown() override {
-        switch_letters[0] = '\0';
+        reset_run();
         DrillTest::TearDown();
     }
     static std::string described(drill_ending ending, double rate, size_t size = 40000) {
