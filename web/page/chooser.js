@@ -9,7 +9,8 @@ import {
 const $ = (id) => document.getElementById(id);
 
 const choice = { counts: {}, words: false, list: { to: 'printer', name: 'lista.txt' } };
-// Once typed in, the typed field is the pupil's own until it is emptied.
+// Once typed in, the typed field is the teacher's own: while it is being
+// edited, even empty, and after, unless it was left empty.
 let typedByHand = false;
 let changed = () => {};
 
@@ -119,10 +120,15 @@ export function setUpChooser({ start, changed: onChange }) {
   }
   $('list-name').addEventListener('input', takeListName);
   $('typed').addEventListener('input', () => {
-    typedByHand = $('typed').value.trim() !== '';
-    if (!typedByHand) showChoice();
+    typedByHand = true;
     showStartable();
     changed();
+  });
+  // Left empty, it shows the chooser's line again.
+  $('typed').addEventListener('blur', () => {
+    if ($('typed').value.trim() !== '') return;
+    typedByHand = false;
+    showChoice();
   });
   $('typed').addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing) return;

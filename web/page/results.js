@@ -3,7 +3,7 @@
 // practice list, or not asked; a legend in words, and a fact tapped said in
 // words.
 
-import { gridOf, hardFacts, kindName, outcomeOf, parseRecords, saidOf } from './facts.js';
+import { gridOf, hardFacts, kindName, outcomeOf, recordsOf, saidOf } from './facts.js';
 import { hideHistory, keepDrill, showHistory } from './history.js';
 import { offerHandIn } from './handin.js';
 import { exposed } from './testing.js';
@@ -80,10 +80,12 @@ function showResults(drill) {
 
 let told = null;
 
-// The drill's records as it tells them when it ends.
-export function recordsTold(text) {
-  told = parseRecords(text);
+// The drill's end, as it tells it; an end whose records are not all there
+// shows and keeps nothing.
+export function endTold(event) {
+  told = recordsOf(event);
   exposed.records = told;
+  if (told === null) console.error(`The drill's end told ${event.records?.length} of its ${event.count} records`);
 }
 
 // After the drill: its picture, kept in "Mina framsteg", ready to hand in.

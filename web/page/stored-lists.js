@@ -251,7 +251,7 @@ function listItem({ name, bytes }, index) {
     }));
   if (bytes !== null) {
     buttons.append(
-      button('Skriv ut', () => printList(bytes).catch(() => {})),
+      button('Skriv ut', () => printList(bytes, { stored: true }).catch(() => {})),
       button('Ladda ner', () => download(name, bytes)));
   }
   buttons.append(

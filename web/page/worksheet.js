@@ -36,16 +36,20 @@ function sheet(title, text, { nameLine }) {
 }
 
 // `withoutAnswers`: the questions first with blank answers, the answers after.
+// `stored`: a list from "Sparade listor", printed from beside the chooser
+// (which otherwise prints a note rather than the last drill's worksheet).
 // Resolves to true once the worksheet is in the print view and the print
 // dialog has been asked for (after the screen has caught up); the program
 // waits for this before it tells that its list was written.
-export function printList(bytes, { withoutAnswers = false } = {}) {
+export function printList(bytes, { withoutAnswers = false, stored = false } = {}) {
   const text = new TextDecoder().decode(bytes);
   const sheets = withoutAnswers
     ? [sheet('Mulbo – övningslista', blankAnswers(text), { nameLine: true }),
       sheet('Mulbo – svaren', text, { nameLine: false })]
     : [sheet('Mulbo – övningslista', text, { nameLine: true })];
-  document.getElementById('print-view').replaceChildren(...sheets);
+  const view = document.getElementById('print-view');
+  view.replaceChildren(...sheets);
+  view.classList.toggle('stored-list', stored);
   exposed.printed = text;
   return new Promise((resolve, reject) => setTimeout(() => {
     try {

@@ -160,6 +160,43 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
+  test('the typed field is the teacher\'s while they edit it: emptied, it stays empty until they leave it', async () => {
+    // As a teacher types: select the field's text, Backspace, type.
+    const retype = async (page, typed) => {
+      await page.click('#typed');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
+      assert.equal(await value(page, '#typed'), '');
+      if (typed) await page.keyboard.type(typed);
+    };
+    const page = await open();
+    await openTeacher(page);
+    await retype(page, '-a -m');
+    assert.equal(await value(page, '#typed'), '-a -m');
+    assert.equal(await disabled(page, '#start'), false);
+    await page.keyboard.press('Enter');
+    await waitForLine(page, /^200 frågor\.$/);
+    assert.equal(new URL(page.url()).search, '?-a+-m');
+    await page.close();
+
+    const other = await open();
+    await openTeacher(other);
+    await retype(other, 'mulbo -s -l');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -s -l');
+    assert.equal(await value(other, '#command'), 'mulbo -a');
+    // Emptied, Starta waits; left empty, the field shows the chooser's line.
+    await retype(other, '');
+    assert.equal(await disabled(other, '#start'), true);
+    await other.click('[id="more-m"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -m');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -a -m');
+    await other.close();
+  });
+
   test('read aloud: the offer, the rate line and the last line, and old speech cancelled at each question', async () => {
     const page = await open();
     await page.click('#read-aloud');
@@ -501,6 +538,14 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.ok(words.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), words);
     assert.equal(points.length, 1);
     assert.ok(points[0] >= 11.9, `the list is printed at ${points[0]} pt`);
+    // Back at the chooser, the drill's worksheet is not printed again.
+    await page.click('#choose');
+    await page.waitForSelector('#chooser:not([hidden])');
+    const again = await printed(page, null);
+    assert.equal(again.texts.length, 1);
+    const note = again.texts[0].replace(/\s+/g, ' ');
+    assert.match(note, /Här finns inget att skriva ut\./);
+    assert.ok(!note.includes('övningslista'), note);
     await page.close();
   });
 

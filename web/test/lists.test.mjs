@@ -4,7 +4,8 @@
 // cannot be reached, names outside the folder of lists, a real storage
 // quota, and "Sparade listor".
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -16,6 +17,19 @@ import {
 } from './browser.mjs';
 
 const skip = reasonToSkip();
+
+// The text of what the page prints (a PDF under print media, read back);
+// its words and their order, not the spacing.
+async function printedText(page) {
+  const work = mkdtempSync(join(tmpdir(), 'mulbo-print-'));
+  try {
+    writeFileSync(join(work, 'print.pdf'), await page.pdf({ preferCSSPageSize: true }));
+    return execFileSync('pdftotext', ['-layout', join(work, 'print.pdf'), '-'], { encoding: 'utf8' });
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+const words = (text) => text.replace(/\s+/g, ' ').trim();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const HEADER = '\n\nM_u_l_b_o  -  Att öva mer på:\n\n';
 
@@ -454,8 +468,11 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
 
     await press('Skriv ut');
     await page.waitForFunction(() => window.printAsked === true);
-    assert.equal(await page.evaluate(() => window.mulboTest.printed), text);
-    assert.equal(await page.$eval('#print-view .worksheet pre', (pre) => pre.textContent), text);
+    // What the printed page holds: the list, on the worksheet, not the note.
+    const sheet = words(await printedText(page));
+    assert.ok(sheet.includes(`Mulbo – övningslista`), sheet);
+    assert.ok(sheet.includes(words(text)), sheet);
+    assert.ok(!sheet.includes('Här finns inget att skriva ut'), sheet);
 
     const downloads = mkdtempSync(join(tmpdir(), 'mulbo-downloads-'));
     try {
