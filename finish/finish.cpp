@@ -7,8 +7,8 @@
 #include "bank/bank.h"
 #include "console/console.h"
 #include "drill/told.h"
-#include "run/run.h"
 #include "finish/finish.h"
+#include "run/run.h"
 #include "wording/wording.h"
 
 namespace {
