@@ -3,6 +3,7 @@
 
 import { searchOf } from './commandline.js';
 import { qrPicture } from './qr.js';
+import { showBigCode } from './big-code.js';
 import { exposed } from './testing.js';
 
 const $ = (id) => document.getElementById(id);
@@ -13,6 +14,7 @@ export async function shareLink(args, showNotice) {
   $('shared-link').textContent = link;
   $('shared-code').replaceChildren(qrPicture(link, `QR-kod för länken ${link}`));
   $('shared').hidden = false;
+  $('shared-big').onclick = () => showBigCode(link, 'Skanna koden för att starta övningen');
   // The clipboard answers later: by then the choice may have changed, the
   // link gone, and the notice tell of something else.
   const stillShown = () => !$('shared').hidden && $('shared-link').textContent === link;
