@@ -78,6 +78,8 @@ function start(args) {
   $('drill').hidden = false;
   $('stored-lists').hidden = true;
   document.body.classList.add('drilling');
+  // The drill starts at the top, wherever the chooser was scrolled to.
+  window.scrollTo(0, 0);
   resetEnd();
   clearField();
   resetProgress();
