@@ -351,7 +351,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     let rows = await pupilRows(page);
     assert.equal(rows.length, 1);
     assert.equal(rows[0][0], 'Zelda Öberg');
-    assert.equal(rows[0][2], 'mulbo -m');
+    assert.equal(rows[0][2], 'Multiplikation');
     assert.match(rows[0][4], new RegExp(`${second} \\(1 fel, kvar\\)`));
     assert.match(rows[0][4], new RegExp(`${first} \\(1 fel\\)`));
     assert.equal(await heat(page, first), 1);
@@ -369,7 +369,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(await heat(page, second), expected(second));
     const caption = await page.$eval('#class-grids .heat-grid caption', (element) => element.textContent);
     assert.match(caption, /2 elever/);
-    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /gånger, mulbo -m/);
+    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /Förslag till nästa övning för klassen: Multiplikation\./);
+    assert.equal(await page.$eval('#suggestion-link', (element) => element.href), `${origin()}/index.html?-m`);
 
     // The same link again, opened or pasted: counted once.
     await page.goto(secondLink);
@@ -460,10 +461,10 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const sheet = readFileSync(join(work, 'sheet.txt'), 'utf8');
     const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
     assert.match(pages, /Page size: +59[45]\.\d+ x 841\.\d+ pts \(A4\)/);
-    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'mulbo -m', 'Förslag till nästa övning']) {
+    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'Multiplikation', 'Förslag till nästa övning', 'Färgen visar hur stor del av eleverna.']) {
       assert.ok(sheet.includes(words), `${words} in:\n${sheet}`);
     }
-    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
+    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil', 'mulbo -m', 'Så här gör du']) assert.ok(!sheet.includes(words), words);
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
@@ -487,14 +488,16 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const csv = readFileSync(join(downloads, 'klassen.csv'));
     assert.deepEqual([...csv.subarray(0, 3)], [0xef, 0xbb, 0xbf]); // UTF-8, marked so
     const lines = csv.toString('utf8').slice(1).split('\r\n').filter((line) => line !== '');
-    assert.equal(lines[0], 'namn,datum,övning,frågor per minut,fråga,fel,kvar på övningslistan');
+    assert.equal(lines[0], 'namn;datum;övning;frågor per minut;fråga;fel;kvar på övningslistan');
     const results = await page.evaluate(() => JSON.parse(localStorage.getItem('mulbo.klass')));
     const factRows = results.reduce((sum, result) => sum + Math.max(1, result.facts.length), 0);
     assert.equal(lines.length - 1, factRows);
     const { first, second } = firstDrill;
-    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
-    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
-    assert.ok(lines.some((line) => line.startsWith('"\'=SUMMA(1,2)",') && line.endsWith(',mulbo -m,12,,,')), lines.join('\n'));
+    // The facts in words, as no spreadsheet takes for a date: "7 gånger 8".
+    const inWords = (fact) => fact.replace('·', ' gånger ');
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;Multiplikation;${results.find((r) => r.name === 'Zelda Öberg').rate};${inWords(second)};1;ja`)), lines.join('\n'));
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;${inWords(first)};1;nej`)));
+    assert.ok(lines.some((line) => line.startsWith("'=SUMMA(1,2);") && line.endsWith(';Multiplikation;12;;;')), lines.join('\n'));
 
     // Offline, like the rest of the site: after one visit a link opens the
     // class page with its server gone (a server of its own, for its origin).
