@@ -225,7 +225,9 @@ $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);
 $('forget-all').addEventListener('click', forgetClass);
 window.addEventListener('hashchange', fromAddress);
-window.addEventListener('resize', showScrollHint);
+// The frame narrower (a turned phone) or the table wider (a longer name).
+new ResizeObserver(showScrollHint).observe(document.querySelector('.pupils-frame'));
+new ResizeObserver(showScrollHint).observe($('pupils'));
 show();
 fromAddress();
 keepSiteOffline();
