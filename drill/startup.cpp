@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bank/bank.h"
+#include "bank/catalogue.h"
 #include "console/console.h"
 #include "drill/drill.h"
 
@@ -27,25 +28,28 @@ void print_banner() {
              "Version " MULBO_VERSION ", fri programvara under MIT-licensen.");
 }
 
+// The switches that add no table.
+void carry_out_other(char letter, const char* argument) {
+    switch (letter) {
+    case '?': show_help(0);
+    case 'f': list_file_name = argument + 2; break;
+    case 'l': break;  // words mode, looked up in switch_letters
+    default: print_message("\n\nOgiltig omkopplare: '%c'", letter); show_help(1);
+    }
+}
+
 // Carries out one switch; a bad one ends the program with the help text.
 void carry_out(const char* argument) {
     char prefix = argument[0];
     if (prefix != '-' && prefix != '/') {
-        print_out("\n\nOgiltigt omkopplartecken: '%c'", prefix);
+        print_message("\n\nOgiltigt omkopplartecken: '%c'", prefix);
         show_help(1);
     }
     char letter = argument[1];
     char modifier = letter != '\0' ? argument[2] : '\0';
-    switch (letter) {
-    case '?': show_help(0);
-    case 'a': make_addition(modifier); break;
-    case 's': make_subtraction(modifier); break;
-    case 'm': make_multiplication(modifier); break;
-    case 'd': make_division(modifier); break;
-    case 'f': list_file_name = argument + 2; break;
-    case 'l': break;  // words mode, looked up in switch_letters
-    default: print_out("\n\nOgiltig omkopplare: '%c'", letter); show_help(1);
-    }
+    // A switch of the catalogue adds its table; its generator judges the
+    // modifier.
+    if (!make_table(letter, modifier)) carry_out_other(letter, argument);
     size_t letters = strlen(switch_letters);
     switch_letters[letters] = letter;
     switch_letters[letters + 1] = '\0';
@@ -64,7 +68,7 @@ void start_up(int argc, char** argv) {
     switch_char = get_switch_char();
     int switches = argc - 1;
     if (switches < 1 || switches > MOST_SWITCHES) {
-        print_out(
+        print_message(
             "\n\nFel antal omkopplare. Mellan en och fyra \x84r p\x86"
             "bjudet.");
         show_help(1);

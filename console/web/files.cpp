@@ -1,8 +1,9 @@
 // The practice list in the browser: appended to a list kept in the
 // browser's storage, or handed to the page for printing when the name is
-// "prn". The page keeps the lists (Module.mulboOpenList): a list is
-// appended whole or stays as it was, and lists of other runs, in this tab
-// or another, are never touched.
+// "prn" (a list the page could not show for printing is not written). The
+// page keeps the lists (Module.mulboOpenList): a list is appended whole or
+// stays as it was, and lists of other runs, in this tab or another, are
+// never touched.
 
 #include <emscripten.h>
 #include <strings.h>
@@ -23,9 +24,18 @@ struct list_output {
 
 list_output list;
 
+// Hands the list to the page and waits for its answer: true once the page
+// has shown it for printing (its worksheet made, the print dialog asked
+// for); false when it could not, as when the part of the page that makes
+// worksheets cannot be fetched.
 // clang-format off
-EM_JS(void, hand_list_to_printer, (const char* bytes, int length),
-      { Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length)); });
+EM_ASYNC_JS(int, hand_list_to_printer, (const char* bytes, int length), {
+    try {
+        return (await Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length))) === true ? 1 : 0;
+    } catch (error) {
+        return 0;
+    }
+});
 
 // Opens the stored list of that name for this run; false when the name is
 // no list name or the stored lists cannot be reached.
@@ -78,10 +88,7 @@ bool close_list_file() {
     bool whole = !list.channel.failed;
     const int length = static_cast<int>(list.channel.used);
     list.channel.used = 0;
-    if (list.for_printer) {
-        if (whole) hand_list_to_printer(list.channel.buffer, length);
-        return whole;
-    }
+    if (list.for_printer) return whole && hand_list_to_printer(list.channel.buffer, length) != 0;
     if (!whole) {
         close_stored_list();
         return false;

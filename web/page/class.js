@@ -4,7 +4,7 @@
 // the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
 
-import { unpackResult } from './facts.js';
+import { tableOfSwitch, unpackResult } from './facts.js';
 import { element } from './element.js';
 import { heatLegend, heatMap } from './heat-map.js';
 import { showSuggestion, suggestion } from './handout.js';
@@ -37,7 +37,7 @@ function addResult(text) {
   }
   const results = keptResults();
   if (results.some((kept) => kept.id === result.id)) {
-    notice(`${result.name}s resultat finns redan i klassen.`);
+    notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
   results.push(result);
@@ -52,12 +52,15 @@ function addResult(text) {
   return true;
 }
 
+// "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
+const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
+
 function forgetPupil(name) {
-  if (!window.confirm(`Vill du glömma allt om ${name} på den här enheten?`)) return;
+  if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
   const rows = [...$('pupils').tBodies[0].rows];
   const at = rows.findIndex((row) => row.dataset.name === name);
   keep(keptResults().filter((result) => result.name !== name));
-  notice(`${name} är glömd.`);
+  notice(`${genitive(name)} resultat är borttagna.`);
   show();
   focusAfterForgetting(at);
 }
@@ -72,23 +75,20 @@ function focusAfterForgetting(at) {
 }
 
 function forgetClass() {
-  if (!window.confirm('Vill du glömma hela klassen på den här enheten?')) return;
+  if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
   localStorage.removeItem(KEY);
-  notice('Klassen är glömd.');
+  notice('Klassen är borttagen.');
   show();
   $('sheet-title').focus();
 }
 
 // ---- What the class shows -------------------------------------------------------
 
-// The kinds of table a command line drills, as facts.js names them.
-const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
+// The kinds of table a command line drills, as the catalogue names them.
 function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
-    const letters = word.replace(/^[-/]/, '');
-    let kind = SWITCH_KINDS[letters];
-    if (!kind && (letters[0] === 'm' || letters[0] === 'd')) kind = SWITCH_KINDS[letters[0]];
+    const kind = tableOfSwitch(word)?.kind;
     if (kind && !kinds.includes(kind)) kinds.push(kind);
   }
   return kinds;
@@ -128,7 +128,7 @@ function show() {
   body.replaceChildren();
   for (const result of results) {
     const practise = result.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
-    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Glöm ${result.name}`);
+    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Ta bort ${result.name}`);
     forget.addEventListener('click', () => forgetPupil(result.name));
     body.append(element('tr', { 'data-name': result.name },
       element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, drillInWords(result.args)),

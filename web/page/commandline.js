@@ -1,16 +1,10 @@
 // The command line a pupil's choices make, and the address that carries it.
 
-// The tables as the chooser shows them, in the order their switches go.
-export const TABLES = [
-  { switch: '-a', name: 'Addition', example: '7+3' },
-  { switch: '-a1', name: 'Addition med tiotal', example: '37+5' },
-  { switch: '-s', name: 'Subtraktion', example: '15-7' },
-  { switch: '-s1', name: 'Subtraktion med "från"', example: '7 från 15' },
-  { switch: '-s2', name: 'Subtraktion med tiotal', example: '47-3' },
-  { switch: '-s3', name: 'Subtraktion med tiotal och "från"', example: '3 från 47' },
-  { switch: '-m', name: 'Multiplikation', example: '8·2' },
-  { switch: '-d', name: 'Division', example: '17/3 blir 5' },
-];
+import { TABLES } from './tables.js';
+
+// The tables as the chooser shows them, in the order their switches go:
+// the program's catalogue.
+export { TABLES };
 
 // The program takes one to four switches.
 export const MOST_SWITCHES = 4;

@@ -1,18 +1,12 @@
 // A drill's command line as a teacher reads it: "mulbo -m -m -l" is
-// "Multiplikation två gånger, med ord". The tables' names are the chooser's.
+// "Gånger (två omgångar), med ord". The tables' names are the
+// catalogue's, as the chooser shows them.
 
-import { TABLES } from './commandline.js';
+import { tableOfSwitch } from './facts.js';
 
-// The switches the program takes for each table, "-" or "/" before them.
-const ALIASES = { a0: 'a', s0: 's' };
 const COUNT_WORDS = ['', '', 'två', 'tre', 'fyra'];
 
-function tableOf(word) {
-  if (!/^[-/]/.test(word)) return null;
-  let letters = word.slice(1).toLowerCase();
-  letters = ALIASES[letters] ?? letters;
-  return TABLES.find((table) => table.switch.slice(1) === letters) ?? null;
-}
+const tableOf = (word) => tableOfSwitch(word) ?? null;
 
 // The names of the tables a command line drills, in its order, once each.
 export function tablesInWords(args) {
@@ -25,7 +19,7 @@ export function tablesInWords(args) {
     if (known) known.times++;
     else named.push({ table, times: 1 });
   }
-  return named.map(({ table, times }) => (times > 1 ? `${table.name} ${COUNT_WORDS[times] ?? times} gånger` : table.name));
+  return named.map(({ table, times }) => (times > 1 ? `${table.name} (${COUNT_WORDS[times] ?? times} omgångar)` : table.name));
 }
 
 // The whole drill in words; what is not a table or "-l" is left out (the
@@ -35,7 +29,8 @@ export function drillInWords(args) {
   const tables = tablesInWords(words);
   const worded = words.some((word) => /^[-/]l$/i.test(word));
   if (tables.length === 0) return worded ? 'Med ord' : 'Ingen tabell';
-  return tables.join(', ') + (worded ? ', med ord' : '');
+  const text = tables.join(', ') + (worded ? ', med ord' : '');
+  return text[0].toUpperCase() + text.slice(1);
 }
 
 // A fact by its place in its kind's grid, in words, as no spreadsheet

@@ -37,11 +37,11 @@ export const drillLink = (args) => new URL(`index.html?${args.join('+')}`, locat
 
 export function showSuggestion(box, suggested) {
   if (!suggested) {
-    box.replaceChildren(element('p', {}, 'Ingen i klassen behövde fler försök. Förslag: prova ett nytt räknesätt.'));
+    box.replaceChildren(element('p', {}, 'Ingen i klassen behövde flera försök. Förslag: prova ett nytt räknesätt.'));
     return;
   }
   const link = drillLink(suggested.args);
-  const next = suggested.group ? `Nästa: ${suggested.group} (${suggested.table})` : `Nästa: ${suggested.table}`;
+  const next = suggested.group ? `Nästa: ${suggested.group} (övningen ${suggested.table.toLowerCase()})` : `Nästa: ${suggested.table}`;
   const big = element('button', { type: 'button', id: 'suggestion-big', class: 'control' }, 'Visa koden stort');
   big.addEventListener('click', () => showBigCode(link, next));
   box.replaceChildren(

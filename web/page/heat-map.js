@@ -26,7 +26,7 @@ export function levelShare(level) {
 
 export function heatLegend() {
   const legend = element('div', { class: 'heat-legend' });
-  legend.append(element('p', {}, 'Siffran i rutan är hur många elever som behövde fler försök. ' +
+  legend.append(element('p', {}, 'Siffran i rutan är hur många elever som behövde flera försök. ' +
     'Färgen visar hur stor del av eleverna. En tom ruta: ingen elev.'));
   const scale = element('ul', { class: 'heat-scale', 'aria-label': 'Färgerna' });
   scale.append(element('li', {}, element('span', { class: 'heat heat-0 swatch', 'aria-hidden': 'true' }, ''), ' ingen'));
@@ -40,7 +40,7 @@ export function heatLegend() {
 
 // What a cell says, on focus and in the screen reader's ear.
 export const cellSaid = (name, count, pupils) =>
-  `${name}: ${count} av ${pupilsWord(pupils)} behövde fler försök`;
+  `${name}: ${count} av ${pupilsWord(pupils)} behövde flera försök`;
 
 // `groupOf(kind, row, column)`: the name of the strategy group a fact
 // belongs to, or '' (shown in the cell's words).

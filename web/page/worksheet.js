@@ -47,13 +47,27 @@ function sheet(title, text, { nameLine, boxes = false }) {
 }
 
 // `withoutAnswers`: the questions first with blank answers, the answers after.
-export function printList(bytes, { withoutAnswers = false } = {}) {
+// `stored`: a list from "Sparade listor", printed from beside the chooser
+// (which otherwise prints a note rather than the last drill's worksheet).
+// Resolves to true once the worksheet is in the print view and the print
+// dialog has been asked for (after the screen has caught up); the program
+// waits for this before it tells that its list was written.
+export function printList(bytes, { withoutAnswers = false, stored = false } = {}) {
   const text = new TextDecoder().decode(bytes);
   const sheets = withoutAnswers
     ? [sheet('Mulbo – övningslista', text, { nameLine: true, boxes: true }),
       sheet('Mulbo – svaren', text, { nameLine: false })]
     : [sheet('Mulbo – övningslista', text, { nameLine: true })];
-  document.getElementById('print-view').replaceChildren(...sheets);
+  const view = document.getElementById('print-view');
+  view.replaceChildren(...sheets);
+  view.classList.toggle('stored-list', stored);
   exposed.printed = text;
-  setTimeout(() => window.print(), 0);
+  return new Promise((resolve, reject) => setTimeout(() => {
+    try {
+      window.print();
+      resolve(true);
+    } catch (error) {
+      reject(error);
+    }
+  }, 0));
 }

@@ -2,18 +2,31 @@
 // the facts, the drills and facts in words, the CSV file for a Swedish
 // spreadsheet, the map's levels, and the address's "Utan svar".
 import assert from 'node:assert/strict';
+import { accessSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
-import { groupOf, groupsOf, groupsOfFacts } from '../page/strategies.js';
-import { drillInWords, factInWords, tablesInWords } from '../page/drill-words.js';
-import { classCsv, csvField } from '../page/class-csv.js';
-import { levelOf, levelShare } from '../page/heat-map.js';
-import { KINDS } from '../page/facts.js';
-import { argumentsOfSearch, optionsOfSearch, searchOfDrill } from '../page/commandline.js';
+import { site } from './browser.mjs';
+
+// The modules as the site has them: beside the table catalogue its build writes.
+let missing = null;
+try {
+  accessSync(join(site, 'tables.js'));
+} catch {
+  missing = `no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
+}
+const load = (name) => (missing ? {} : import(pathToFileURL(join(site, name)).href));
+const { groupOf, groupsOf, groupsOfFacts } = await load('strategies.js');
+const { drillInWords, factInWords, tablesInWords } = await load('drill-words.js');
+const { classCsv, csvField } = await load('class-csv.js');
+const { levelOf, levelShare } = await load('heat-map.js');
+const { KINDS } = await load('facts.js');
+const { argumentsOfSearch, optionsOfSearch, searchOfDrill } = await load('commandline.js');
 
 const code = (kind, row, column) => KINDS.indexOf(kind) * 100 + row * 10 + column;
 
-describe('strategy groups', () => {
+describe('strategy groups', { skip: missing ?? false }, () => {
   test('each fact falls in the group a teacher would put it in', () => {
     // [kind, row, column, group]: addition row + column, subtraction
     // row taken from row + column, multiplication row · column, division
@@ -65,15 +78,15 @@ describe('strategy groups', () => {
   });
 });
 
-describe('in words', () => {
+describe('in words', { skip: missing ?? false }, () => {
   test('a command line names its tables as the chooser does', () => {
     const cases = [
-      ['-m', 'Multiplikation'], ['-m -m -l', 'Multiplikation två gånger, med ord'], ['/a /S1', 'Addition, Subtraktion med "från"'],
-      ['-a0 -s0 -a', 'Addition två gånger, Subtraktion'], ['-d -fLISTA.TXT', 'Division'], ['-l', 'Med ord'], ['', 'Ingen tabell'],
-      ['-a1 -s2 -s3', 'Addition med tiotal, Subtraktion med tiotal, Subtraktion med tiotal och "från"'],
+      ['-m', 'Gånger'], ['-m -m -l', 'Gånger (två omgångar), med ord'], ['/a /s1', 'Plus, minus med ”från”'],
+      ['-a0 -s0 -a', 'Plus (två omgångar), minus'], ['-d -fLISTA.TXT', 'Delat med'], ['-m5', 'Gånger'], ['-l', 'Med ord'],
+      ['', 'Ingen tabell'], ['-a1 -s2 -s3', 'Plus med tiotal, minus med tiotal, minus med tiotal och ”från”'],
     ];
     for (const [args, words] of cases) assert.equal(drillInWords(args), words, args);
-    assert.deepEqual(tablesInWords(['-m', '-d', '-m']), ['Multiplikation två gånger', 'Division']);
+    assert.deepEqual(tablesInWords(['-m', '-d', '-m']), ['gånger (två omgångar)', 'delat med']);
   });
 
   test('a fact in words is no date and no formula', () => {
@@ -83,7 +96,7 @@ describe('in words', () => {
   });
 });
 
-describe('the CSV file', () => {
+describe('the CSV file', { skip: missing ?? false }, () => {
   const results = [
     { name: 'Zelda Öberg', at: Date.UTC(2026, 11, 30, 9, 5), args: '-s -m', rate: 14,
       facts: [{ code: code('-', 5, 8), wrongs: 2, listed: true }, { code: code('x', 7, 8), wrongs: 1, listed: false }] },
@@ -99,10 +112,10 @@ describe('the CSV file', () => {
     const lines = csv.slice(1).split('\r\n');
     assert.equal(lines.at(-1), '');
     assert.deepEqual(lines.slice(1, -1), [
-      `Zelda Öberg;${date(results[0].at)};Subtraktion, Multiplikation;14;13 minus 5;2;ja`,
-      `Zelda Öberg;${date(results[0].at)};Subtraktion, Multiplikation;14;7 gånger 8;1;nej`,
-      `"'=SUMMA(1;2)";${date(results[1].at)};Multiplikation;9;;;`,
-      `"Ali ""den snabbe""";${date(results[2].at)};Division;12;8 delat med 4;1;nej`,
+      `Zelda Öberg;${date(results[0].at)};Minus, gånger;14;13 minus 5;2;ja`,
+      `Zelda Öberg;${date(results[0].at)};Minus, gånger;14;7 gånger 8;1;nej`,
+      `"'=SUMMA(1;2)";${date(results[1].at)};Gånger;9;;;`,
+      `"Ali ""den snabbe""";${date(results[2].at)};Delat med;12;8 delat med 4;1;nej`,
     ]);
     // No fact a spreadsheet would read as a date: no digits joined by - / or :.
     for (const line of lines) assert.doesNotMatch(line.split(';')[4] ?? '', /\d\s*[-/:.]\s*\d/);
@@ -114,13 +127,13 @@ describe('the CSV file', () => {
   });
 });
 
-test('the map: five levels by the share of the pupils, none for no one', () => {
+test('the map: five levels by the share of the pupils, none for no one', { skip: missing ?? false }, () => {
   const cases = [[0, 5, 0], [1, 5, 1], [2, 5, 2], [5, 5, 5], [1, 30, 1], [6, 30, 1], [7, 30, 2], [30, 30, 5], [3, 0, 0]];
   for (const [count, pupils, level] of cases) assert.equal(levelOf(count, pupils), level, `${count} of ${pupils}`);
   assert.deepEqual([1, 2, 3, 4, 5].map(levelShare), ['1–20 %', '21–40 %', '41–60 %', '61–80 %', '81–100 %']);
 });
 
-test('"Utan svar" rides on the address after the command line', () => {
+test('"Utan svar" rides on the address after the command line', { skip: missing ?? false }, () => {
   assert.equal(searchOfDrill(['-s', '-m'], { withoutAnswers: true }), '?-s+-m&utan-svar');
   assert.equal(searchOfDrill(['-s'], { withoutAnswers: false }), '?-s');
   assert.equal(searchOfDrill([], { withoutAnswers: true }), '');

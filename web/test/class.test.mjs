@@ -283,13 +283,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       Object.fromEntries(buttons.map((button) => [button.dataset.outcome, button.textContent])));
     assert.equal(new Set(Object.values(marks)).size, Object.keys(marks).length);
     const legend = await page.$eval('#results .legend', (element) => element.textContent);
-    for (const words of ['rätt direkt', 'rätt efter fler försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
+    for (const words of ['rätt direkt', 'rätt efter flera försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
     await page.click(`#results button[data-fact="${first}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${first}: fel en gång, sedan rätt`);
     await page.click(`#results button[data-fact="${second}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${second}: fel en gång. Den är kvar på övningslistan.`);
+    // One drill so far: its hardest facts, told in the singular.
+    assert.equal(await page.$eval('#framsteg-content h3', (element) => element.textContent), 'Svårast i den senaste övningen');
     await handIn(page, 'Zelda Öberg');
     assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
@@ -352,7 +354,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     let rows = await pupilRows(page);
     assert.equal(rows.length, 1);
     assert.equal(rows[0][0], 'Zelda Öberg');
-    assert.equal(rows[0][2], 'Multiplikation');
+    assert.equal(rows[0][2], 'Gånger');
     assert.match(rows[0][4], new RegExp(`${second} \\(1 fel, kvar\\)`));
     assert.match(rows[0][4], new RegExp(`${first} \\(1 fel\\)`));
     assert.equal(await heat(page, first), 1);
@@ -370,7 +372,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(await heat(page, second), expected(second));
     const caption = await page.$eval('#class-grids .heat-grid caption', (element) => element.textContent);
     assert.match(caption, /2 elever/);
-    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /Förslag till nästa övning för klassen: Multiplikation\./);
+    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /Förslag till nästa övning för klassen: Gånger\./);
     assert.equal(await page.$eval('#suggestion-link', (element) => element.href), `${origin()}/index.html?-m`);
 
     // The same link again, opened or pasted: counted once.
@@ -378,7 +380,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /Zelda Öbergs resultat finns redan/);
+    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /^Resultatet från Zelda Öberg finns redan i klassen\.$/);
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -388,6 +390,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
+    assert.equal(await page.$eval('#class-notice', (element) => element.textContent), 'Adams resultat är borttagna.');
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
@@ -462,10 +465,10 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const sheet = readFileSync(join(work, 'sheet.txt'), 'utf8');
     const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
     assert.match(pages, /Page size: +59[45]\.\d+ x 841\.\d+ pts \(A4\)/);
-    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'Multiplikation', 'Förslag till nästa övning', 'Färgen visar hur stor del av eleverna.']) {
+    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'Gånger', 'Förslag till nästa övning', 'Färgen visar hur stor del av eleverna.']) {
       assert.ok(sheet.includes(words), `${words} in:\n${sheet}`);
     }
-    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil', 'mulbo -m', 'Så här gör du']) assert.ok(!sheet.includes(words), words);
+    for (const words of ['Skanna QR-koder', 'Ta bort hela klassen', 'Spara som CSV-fil', 'mulbo -m', 'Så här gör du']) assert.ok(!sheet.includes(words), words);
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
@@ -496,9 +499,9 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const { first, second } = firstDrill;
     // The facts in words, as no spreadsheet takes for a date: "7 gånger 8".
     const inWords = (fact) => fact.replace('·', ' gånger ');
-    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;Multiplikation;${results.find((r) => r.name === 'Zelda Öberg').rate};${inWords(second)};1;ja`)), lines.join('\n'));
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;Gånger;${results.find((r) => r.name === 'Zelda Öberg').rate};${inWords(second)};1;ja`)), lines.join('\n'));
     assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;${inWords(first)};1;nej`)));
-    assert.ok(lines.some((line) => line.startsWith("'=SUMMA(1,2);") && line.endsWith(';Multiplikation;12;;;')), lines.join('\n'));
+    assert.ok(lines.some((line) => line.startsWith("'=SUMMA(1,2);") && line.endsWith(';Gånger;12;;;')), lines.join('\n'));
 
     // Offline, like the rest of the site: after one visit a link opens the
     // class page with its server gone (a server of its own, for its origin).
@@ -694,7 +697,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     }
     assert.equal(cell, '1·2'); // the first cell with a count
     const said = () => page.$eval('.heat-said', (element) => element.textContent);
-    assert.equal(await said(), '1·2: 1 av 5 elever behövde fler försök (gånger 0 och 1)');
+    assert.equal(await said(), '1·2: 1 av 5 elever behövde flera försök (gånger 0 och 1)');
     assert.ok(await page.$eval('.heat-said', (element) => element.checkVisibility()));
     await page.keyboard.press('ArrowRight');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.fact), '1·3');
@@ -739,7 +742,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     const page = await classOfFive(context);
     const text = await page.$eval('#suggestion', (element) => element.textContent);
     // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
-    assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(Multiplikation\)\./);
+    assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
     assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
     const link = await page.$eval('#suggestion-link', (element) => element.href);
     assert.equal(link, `${origin()}/index.html?-m`);
