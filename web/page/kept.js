@@ -53,7 +53,11 @@ function openRaw() {
     };
     request.onsuccess = () => {
       const database = request.result;
-      database.onversionchange = () => database.close();
+      // Deleted or upgraded from another page: opened anew when next used.
+      database.onversionchange = () => {
+        database.close();
+        opening = null;
+      };
       resolve(database);
     };
     request.onerror = () => reject(request.error);

@@ -28,3 +28,20 @@ export async function confirmOffered(page, name) {
   await page.waitForFunction((shown) => document.getElementById('class-notice').textContent.includes(shown),
     { timeout: 10000 }, name);
 }
+
+// Empties one store of the database "mulbo", as the page would leave it
+// after clearing; the page opened it first.
+export const clearKept = (page, store) => page.evaluate((name) => new Promise((resolve, reject) => {
+  const request = indexedDB.open('mulbo', 1);
+  request.onsuccess = () => {
+    const database = request.result;
+    const transaction = database.transaction(name, 'readwrite');
+    transaction.objectStore(name).clear();
+    transaction.oncomplete = () => {
+      database.close();
+      resolve();
+    };
+    transaction.onabort = () => reject(transaction.error);
+  };
+  request.onerror = () => reject(request.error);
+}), store);
