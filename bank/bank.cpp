@@ -28,7 +28,7 @@ void add_question(int a, operator_code op, int b, int answer) {
 
 void make_addition(char modifier) {
     if (modifier != '\0' && modifier != '0' && modifier != '1') {
-        print_out("\n\nAddition, ogiltig omkopplarmodifierare: '%c'", modifier);
+        print_message("\n\nAddition, ogiltig omkopplarmodifierare: '%c'", modifier);
         show_help(1);
     }
     for (int i = 0; i <= 9; i++) {
@@ -41,7 +41,7 @@ void make_addition(char modifier) {
 
 void make_subtraction(char modifier) {
     if (modifier != '\0' && strchr("0123", modifier) == nullptr) {
-        print_out("\n\nSubtraktion, ogiltig omkopplarmodifierare: '%c'", modifier);
+        print_message("\n\nSubtraktion, ogiltig omkopplarmodifierare: '%c'", modifier);
         show_help(1);
     }
     bool worded_from = modifier == '1' || modifier == '3';

@@ -19,6 +19,10 @@ struct question {
     int8_t score;
 };
 
+// Whether a record belongs on the practice list: answered wrong more often
+// than right.
+inline bool on_practice_list(const question& record) { return record.score < 0; }
+
 constexpr int MAX_QUESTIONS = 480;
 
 extern question questions[MAX_QUESTIONS];

@@ -34,7 +34,7 @@ void carry_out_other(char letter, const char* argument) {
     case '?': show_help(0);
     case 'f': list_file_name = argument + 2; break;
     case 'l': break;  // words mode, looked up in switch_letters
-    default: print_out("\n\nOgiltig omkopplare: '%c'", letter); show_help(1);
+    default: print_message("\n\nOgiltig omkopplare: '%c'", letter); show_help(1);
     }
 }
 
@@ -42,7 +42,7 @@ void carry_out_other(char letter, const char* argument) {
 void carry_out(const char* argument) {
     char prefix = argument[0];
     if (prefix != '-' && prefix != '/') {
-        print_out("\n\nOgiltigt omkopplartecken: '%c'", prefix);
+        print_message("\n\nOgiltigt omkopplartecken: '%c'", prefix);
         show_help(1);
     }
     char letter = argument[1];
@@ -68,7 +68,7 @@ void start_up(int argc, char** argv) {
     switch_char = get_switch_char();
     int switches = argc - 1;
     if (switches < 1 || switches > MOST_SWITCHES) {
-        print_out(
+        print_message(
             "\n\nFel antal omkopplare. Mellan en och fyra \x84r p\x86"
             "bjudet.");
         show_help(1);

@@ -151,13 +151,3 @@ void end_as_reader_gone() {
 
 // A terminal window stays open after the program: nothing to hold.
 void hold_window_open() {}
-
-// The screen already shows everything the drill would tell a page.
-void tell_question(const char* /*text*/) {}
-void tell_answer(const char* /*typed*/, int /*length*/) {}
-void tell_verdict(const char* /*text*/) {}
-void tell_progress(int /*in_play*/, int /*in_bank*/) {}
-void tell_records(const char* /*text*/, size_t /*length*/) {}
-void tell_offer(const char* /*text*/) {}
-void tell_rate(const char* /*text*/) {}
-void tell_closing(const char* /*text*/) {}

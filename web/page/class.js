@@ -32,7 +32,7 @@ function addResult(text) {
   }
   const results = keptResults();
   if (results.some((kept) => kept.id === result.id)) {
-    notice(`${result.name}s resultat finns redan i klassen.`);
+    notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
   results.push(result);
@@ -47,17 +47,20 @@ function addResult(text) {
   return true;
 }
 
+// "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
+const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
+
 function forgetPupil(name) {
-  if (!window.confirm(`Vill du glömma allt om ${name} på den här enheten?`)) return;
+  if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
   keep(keptResults().filter((result) => result.name !== name));
-  notice(`${name} är glömd.`);
+  notice(`${genitive(name)} resultat är borttagna.`);
   show();
 }
 
 function forgetClass() {
-  if (!window.confirm('Vill du glömma hela klassen på den här enheten?')) return;
+  if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
   localStorage.removeItem(KEY);
-  notice('Klassen är glömd.');
+  notice('Klassen är borttagen.');
   show();
 }
 
@@ -114,7 +117,7 @@ function heatGrid(kind, { pupils, facts }) {
       line.append(element('td', {
         class: `heat heat-${level}`, 'data-fact': name, 'data-count': count,
         title: `${name}: ${pupilsWord(count)}`,
-        'aria-label': `${name}: ${count} av ${pupils.size} behövde fler försök`,
+        'aria-label': `${name}: ${count} av ${pupils.size} behövde flera försök`,
       }, count === 0 ? '' : String(count)));
     }
     body.append(line);
@@ -150,13 +153,13 @@ function show() {
     $('suggestion').replaceChildren(`Förslag till nästa övning för klassen: ${kindName(suggested.kind)}, `, link,
       `. Svårast: ${suggested.hardest.join(', ')}.`);
   } else {
-    $('suggestion').textContent = 'Ingen i klassen behövde fler försök. Förslag: prova ett nytt räknesätt.';
+    $('suggestion').textContent = 'Ingen i klassen behövde flera försök. Förslag: prova ett nytt räknesätt.';
   }
   const body = $('pupils').tBodies[0];
   body.replaceChildren();
   for (const result of results) {
     const practise = result.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
-    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Glöm ${result.name}`);
+    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Ta bort ${result.name}`);
     forget.addEventListener('click', () => forgetPupil(result.name));
     body.append(element('tr', { 'data-name': result.name },
       element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, `mulbo ${result.args}`),

@@ -56,7 +56,7 @@ export function factOfCode(code) {
   return { kind, row, column, name: kind === undefined ? '' : factName(kind, row, column) };
 }
 
-// How a record went: right at once, right after more tries, still on the
+// How a record went: right at once, right after several tries, still on the
 // practice list (as the drill says), or not asked.
 export function outcomeOf(record) {
   if (record.listed) return 'listed';
@@ -77,22 +77,24 @@ export function saidOf(record) {
     return record.rights > 0
       ? `${name}: fel ${times(record.wrongs)} och rätt ${times(record.rights)}. Den är kvar på övningslistan.`
       : `${name}: fel ${times(record.wrongs)}. Den är kvar på övningslistan.`;
-  default: return `${name}: inte frågad`;
+  default: return `${name}: kom inte med den här gången`;
   }
 }
 
-// The drill's telling: its first line "done 12" or "escape 12" (how it ended,
-// answers per minute), then one line per record as finish.h describes them.
-export function parseRecords(text) {
-  const lines = text.split('\n').filter((line) => line !== '');
-  const [ending, rate] = (lines.shift() ?? '').split(' ');
-  const records = lines.map((line) => {
-    const parts = line.match(/^(-?\d+) (\S) (-?\d+) (-?\d+) (\d+) (\d+) ([01]) (.*)$/);
-    if (!parts) throw new Error(`not a record: ${line}`);
-    const record = {
-      a: Number(parts[1]), op: parts[2], b: Number(parts[3]), answer: Number(parts[4]),
-      rights: Number(parts[5]), wrongs: Number(parts[6]), listed: parts[7] === '1', text: parts[8],
-    };
+const OPERATORS = ['+', '-', 'f', 'x', '/'];
+const isCount = (value) => Number.isInteger(value) && value >= 0;
+const isRecord = (record) =>
+  OPERATORS.includes(record?.op) && [record.a, record.b, record.answer].every(Number.isInteger) &&
+  isCount(record.rights) && isCount(record.wrongs) && typeof record.listed === 'boolean' &&
+  typeof record.text === 'string';
+
+// The drill's end as it tells it (console/web/terminal.cpp): how it ended,
+// the answers per minute as shown, and every record made, `count` of them.
+// Null unless every record is there and whole.
+export function recordsOf({ ended, rate, count, records }) {
+  if (!Array.isArray(records) || records.length !== count || !records.every(isRecord)) return null;
+  const facts = records.map(({ a, op, b, answer, rights, wrongs, listed, text }) => {
+    const record = { a, op, b, answer, rights, wrongs, listed, text };
     record.name = record.text.replace(/[=?] $/, '');
     const table = tableOf(record);
     record.kind = table?.kind ?? record.op;
@@ -100,7 +102,7 @@ export function parseRecords(text) {
     record.code = KINDS.indexOf(record.kind) * 100 + record.row * 10 + record.column;
     return record;
   });
-  return { ended: ending === 'done' ? 'done' : 'escape', rate: Number(rate), records, tables: tablesOf(records) };
+  return { ended: ended === 'done' ? 'done' : 'escape', rate, records: facts, tables: tablesOf(facts) };
 }
 
 // The tables in the order of the command line, one after the other, each

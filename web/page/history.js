@@ -115,7 +115,8 @@ export function showHistory() {
   if (hard.length > 0) {
     const list = element('ul', { class: 'hard' });
     for (const fact of hard) list.append(element('li', {}, `${fact.name}: svår ${fact.count === 1 ? 'en gång' : `${fact.count} gånger`}`));
-    parts.push(element('h3', {}, `Svårast de senaste ${Math.min(LATELY, drills.length)} övningarna`), list);
+    const lately = Math.min(LATELY, drills.length);
+    parts.push(element('h3', {}, lately === 1 ? 'Svårast i den senaste övningen' : `Svårast de senaste ${lately} övningarna`), list);
   } else {
     parts.push(element('p', {}, 'Inga svåra frågor de senaste övningarna.'));
   }

@@ -14,9 +14,9 @@
 import { exposed } from './testing.js';
 import { argumentsOfSearch, searchOf } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
-import { hideKeypad, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
+import { hideKeypad, keypadWanted, showKeysForTold, showKeypad } from './keypad.js';
 import { clearField, hideField, showTold } from './question-field.js';
-import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
+import { justEnded, messageTold, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
@@ -101,14 +101,15 @@ function backToChooser() {
   $('stored-lists').hidden = false;
 }
 
-onDrill('screen', showAnswerKeys);
 // Nothing of an earlier drill is shown before the rest of the page is here.
 onDrill('started', () => rest?.hideAfterDrill());
 onDrill('told', showTold);
-onDrill('told', (kind, text) => {
-  if (kind === 'progress') showProgress(text);
-  else if (kind === 'records') withRest((page) => page.recordsTold(text));
-  else readAloud(kind, text);
+onDrill('told', showKeysForTold);
+onDrill('told', messageTold);
+onDrill('told', (event) => {
+  if (event.kind === 'progress') showProgress(event);
+  else if (event.kind === 'end') withRest((page) => page.endTold(event));
+  else readAloud(event);
 });
 onDrill('ended', (code) => {
   hideKeypad();

@@ -24,8 +24,8 @@ export async function shareLink(args, showNotice) {
   }
   if (!stillShown()) return;
   showNotice(copied
-    ? 'Länken är kopierad. Klistra in den där klassen ser den, eller visa koden.'
-    : 'Kopiera länken här nedanför, eller visa koden.');
+    ? 'Länken är kopierad. Klistra in den där eleverna hittar den, eller visa QR-koden.'
+    : 'Kopiera länken här nedanför, eller visa QR-koden.');
 }
 
 // A changed choice makes the shown link old: it goes until asked for again.

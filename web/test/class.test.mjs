@@ -282,13 +282,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       Object.fromEntries(buttons.map((button) => [button.dataset.outcome, button.textContent])));
     assert.equal(new Set(Object.values(marks)).size, Object.keys(marks).length);
     const legend = await page.$eval('#results .legend', (element) => element.textContent);
-    for (const words of ['rätt direkt', 'rätt efter fler försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
+    for (const words of ['rätt direkt', 'rätt efter flera försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
     await page.click(`#results button[data-fact="${first}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${first}: fel en gång, sedan rätt`);
     await page.click(`#results button[data-fact="${second}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${second}: fel en gång. Den är kvar på övningslistan.`);
+    // One drill so far: its hardest facts, told in the singular.
+    assert.equal(await page.$eval('#framsteg-content h3', (element) => element.textContent), 'Svårast i den senaste övningen');
     await handIn(page, 'Zelda Öberg');
     assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
@@ -376,7 +378,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /Zelda Öbergs resultat finns redan/);
+    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /^Resultatet från Zelda Öberg finns redan i klassen\.$/);
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -386,6 +388,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
+    assert.equal(await page.$eval('#class-notice', (element) => element.textContent), 'Adams resultat är borttagna.');
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
@@ -463,7 +466,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'mulbo -m', 'Förslag till nästa övning']) {
       assert.ok(sheet.includes(words), `${words} in:\n${sheet}`);
     }
-    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
+    for (const words of ['Skanna QR-koder', 'Ta bort hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
