@@ -26,7 +26,7 @@ function say(text) {
 // Whether a picture is wider than its frame, seen again when the screen turns.
 const wider = new ResizeObserver((entries) => requestAnimationFrame(() => {
   for (const { target } of entries) {
-    if (target.isConnected) target.nextElementSibling.hidden = target.scrollWidth <= target.clientWidth;
+    if (target.isConnected) target.previousElementSibling.hidden = target.scrollWidth <= target.clientWidth;
   }
 }));
 
@@ -63,7 +63,7 @@ function gridTable(table, number) {
   const frame = element('div', { class: 'fact-frame' }, grid);
   const more = element('p', { class: 'fact-more', hidden: '' }, 'Dra bilden åt sidan för att se resten av rutorna.');
   wider.observe(frame);
-  return element('div', { class: 'fact-picture' }, frame, more);
+  return element('div', { class: 'fact-picture' }, more, frame);
 }
 
 function legend() {

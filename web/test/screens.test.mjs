@@ -5,6 +5,7 @@
 // screen, with the terminal's record beside or below them. Only mouse
 // clicks and keys drive the page, so that every engine can run it.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
@@ -12,12 +13,14 @@ import {
 } from './browser.mjs';
 
 const skip = reasonToSkip();
+const screenshots = process.env.MULBO_SCREENSHOTS;
 
+// `picture`: the README's picture of the screen, with MULBO_SCREENSHOTS.
 const SCREENS = [
   { name: 'phone', width: 360, height: 740, keypad: true },
-  { name: 'tablet upright', width: 768, height: 1024, keypad: true },
-  { name: 'tablet sideways', width: 1024, height: 768, keypad: true },
-  { name: 'Chromebook', width: 1366, height: 768, keypad: false },
+  { name: 'tablet upright', width: 768, height: 1024, keypad: true, picture: 'web-tablet' },
+  { name: 'tablet sideways', width: 1024, height: 768, keypad: true, picture: 'web-tablet-sideways' },
+  { name: 'Chromebook', width: 1366, height: 768, keypad: false, picture: 'web-chromebook' },
   { name: 'laptop', width: 1920, height: 1080, keypad: false },
 ];
 
@@ -104,6 +107,11 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
         { timeout: 5000 }, next.text);
       assertLarge(await page.evaluate(drawn, 'field-question'), `the next question${what}`, screen);
       assert.match(await page.evaluate(recordPlace), /^(beside|below)$/, `${screen.name}${what}`);
+      if (screenshots && screen.picture && !words) {
+        await page.keyboard.type(String(next.answer).slice(0, 1));
+        await page.waitForFunction(() => document.getElementById('field-answer').textContent !== '', { timeout: 5000 });
+        await page.screenshot({ path: join(screenshots, `${screen.picture}.png`) });
+      }
       await page.close();
     }
   });
@@ -198,6 +206,9 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       assert.equal(sizes.length, 200);
       assert.ok(Math.min(...sizes) >= 44, `${screen.name}: squares of ${Math.min(...sizes)} px`);
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), `${screen.name}: wider than the screen`);
+      // Where a picture is wider than the screen, a line says it moves.
+      await page.waitForFunction((narrow) => [...document.querySelectorAll('#results .fact-more')]
+        .every((line) => line.checkVisibility() === narrow), { timeout: 5000 }, screen.width < 500);
 
       // Squares high and low in each picture, each scrolled to the top and
       // to the foot of the screen before it is tapped.
