@@ -29,7 +29,7 @@ const table_entry table_catalogue[TABLE_COUNT] = {
      "x",   "g\x86nger",                  "8\xFA" "2"},
     {'d', '\0', false, true,  MAKE_DIVISION,       OP_DIV,  '/', record_part{}, 90,
      PART_B, 1, 9, "delat med",               PART_ANSWER, 0, 9, "svaret",
-     "/",   "delat med",                  "17/3 blir 5"},
+     "/",   "delat med",                  "17/3 = 5 rest 2"},
 };
 // clang-format on
 

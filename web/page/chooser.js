@@ -24,8 +24,13 @@ function setDisabled(control, disabled, next) {
   if (disabled && hadFocus) next().focus();
 }
 
+// The notice is brought into sight (on a phone it may be below the screen),
+// unless someone is typing in a field, which stays where it is.
 export function showNotice(text) {
   $('notice').textContent = text;
+  if (text !== '' && !document.activeElement?.matches('input[type="text"]')) {
+    $('notice').scrollIntoView({ block: 'nearest' });
+  }
 }
 
 // What "Starta" would run: the typed field's words, or nothing when they
@@ -53,9 +58,10 @@ function showChoice() {
   changed();
 }
 
-// Four switches in all: a fifth is refused here, before the program sees it.
+// Four switches in all (MOST_SWITCHES): a fifth is refused here, before the
+// program sees it.
 function refuseFifth() {
-  showNotice(`Högst ${MOST_SWITCHES} val i allt. Ta bort något först.`);
+  showNotice('Du kan välja högst fyra. Ta bort ett först.');
 }
 
 function change(apply) {

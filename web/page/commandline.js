@@ -37,10 +37,12 @@ export function badListName(name) {
 
 export const commandLineText = (switches) => ['mulbo', ...switches].join(' ');
 
-// index.html?-a+-m+-l is "mulbo -a -m -l".
+// index.html?-a+-m+-l is "mulbo -a -m -l"; what follows an "&" is the
+// page's own choices (an "&" in an argument is written "%26").
 export function argumentsOfSearch(search) {
   return search
     .replace(/^\?/, '')
+    .split('&')[0]
     .split('+')
     .filter((part) => part !== '')
     .map((part) => {
@@ -54,3 +56,10 @@ export function argumentsOfSearch(search) {
 
 export const searchOf = (switches) =>
   switches.length === 0 ? '' : `?${switches.map((part) => encodeURIComponent(part)).join('+')}`;
+
+// "&utan-svar" after the command line: the worksheet is printed without
+// the answers, on every device that opens the link.
+const WITHOUT_ANSWERS = 'utan-svar';
+export const optionsOfSearch = (search) => ({ withoutAnswers: search.split('&').slice(1).includes(WITHOUT_ANSWERS) });
+export const searchOfDrill = (switches, { withoutAnswers = false } = {}) =>
+  searchOf(switches) + (withoutAnswers && switches.length > 0 ? `&${WITHOUT_ANSWERS}` : '');

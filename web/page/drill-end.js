@@ -28,6 +28,8 @@ export function resetEnd() {
   $('problem').hidden = true;
   $('problem').textContent = '';
   $('status').textContent = '';
+  $('status-detail').hidden = true;
+  $('status-detail').open = false;
   if (keyAfterEnd) document.removeEventListener('keydown', keyAfterEnd, true);
   keyAfterEnd = null;
 }
@@ -49,7 +51,12 @@ export function showEnd(code) {
   endedAt = refused ? -Infinity : performance.now();
   $('again').hidden = refused;
   $('after').hidden = false;
-  $('status').textContent = words[code] ?? (refused ? '' : `Programmet slutade med status ${code}.`);
+  $('status').textContent = words[code] ?? (refused ? '' : 'Övningen avbröts.');
+  // Any other end: its status is for the teacher, folded away.
+  if (!(code in words) && !refused) {
+    $('status-code').textContent = `Programmet slutade med status ${code}.`;
+    $('status-detail').hidden = false;
+  }
   if (refused) {
     $('problem').textContent = message
       ? `Det gick inte. Programmet säger: ${message.text.trim()}`

@@ -56,7 +56,7 @@ export function factOfCode(code) {
   return { kind, row, column, name: kind === undefined ? '' : factName(kind, row, column) };
 }
 
-// How a record went: right at once, right after more tries, still on the
+// How a record went: right at once, right after several tries, still on the
 // practice list (as the drill says), or not asked.
 export function outcomeOf(record) {
   if (record.listed) return 'listed';
@@ -77,7 +77,7 @@ export function saidOf(record) {
     return record.rights > 0
       ? `${name}: fel ${times(record.wrongs)} och rätt ${times(record.rights)}. Den är kvar på övningslistan.`
       : `${name}: fel ${times(record.wrongs)}. Den är kvar på övningslistan.`;
-  default: return `${name}: inte frågad`;
+  default: return `${name}: kom inte med den här gången`;
   }
 }
 

@@ -12,7 +12,7 @@
 // soon as it is shown.
 
 import { exposed } from './testing.js';
-import { argumentsOfSearch, searchOf } from './commandline.js';
+import { argumentsOfSearch, optionsOfSearch, searchOfDrill } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
 import { hideKeypad, keypadWanted, showKeysForTold, showKeypad } from './keypad.js';
 import { clearField, hideField, showTold } from './question-field.js';
@@ -28,6 +28,8 @@ const $ = (id) => document.getElementById(id);
 // fetched before anything else is set up.
 const fromAddress = argumentsOfSearch(location.search);
 if (fromAddress.length > 0) loadDrill();
+// A shared link's "Utan svar" prints the same worksheet here.
+if (optionsOfSearch(location.search).withoutAnswers) $('without-answers').checked = true;
 
 // ---- The rest of the page: fetched once, set up once ----------------------
 
@@ -84,7 +86,7 @@ function start(args) {
   clearField();
   resetProgress();
   showKeypad();
-  enterDrillEntry(searchOf(args));
+  enterDrillEntry(searchOfDrill(args, { withoutAnswers: withoutAnswers() }));
   runDrill(args, {
     printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: withoutAnswers() })),
     openList: (name) => withRest((page) => page.openList(name)),
@@ -126,7 +128,9 @@ $('choose').addEventListener('click', (click) => {
 });
 onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
 setUpChooser({ start, changed: () => rest?.hideSharedLink() });
-$('share').addEventListener('click', () => withRest((page) => page.shareLink(chosenArguments(), showNotice)));
+$('share').addEventListener('click', () =>
+  withRest((page) => page.shareLink(chosenArguments(), showNotice, { withoutAnswers: withoutAnswers() })));
+$('without-answers').addEventListener('change', () => rest?.hideSharedLink());
 
 if (fromAddress.length > 0) {
   start(fromAddress);

@@ -482,15 +482,18 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  // A worksheet made by a drill of "-s" with one question missed.
-  async function worksheet(withoutAnswers) {
-    const page = await open();
-    await page.click('[id="more-s"]');
-    if (withoutAnswers) {
-      await openTeacher(page);
-      await page.click('#without-answers');
+  // A worksheet made by a drill of "-s" with one question missed; or, given
+  // `link`, by that link's drill.
+  async function worksheet(withoutAnswers, link = null) {
+    const page = await open(link ?? '');
+    if (link === null) {
+      await page.click('[id="more-s"]');
+      if (withoutAnswers) {
+        await openTeacher(page);
+        await page.click('#without-answers');
+      }
+      await page.click('#start');
     }
-    await page.click('#start');
     const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
@@ -559,7 +562,41 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.ok(!questions.includes(` ${asked.answer} -----`), questions);
     assert.ok(answers.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), answers);
     assert.ok(points.every((size) => size >= 11.9), String(points));
+    // A box to write in right after the question's "=", large enough for a
+    // child of eight: at least 20 mm wide and 10 mm high on the paper.
+    await page.emulateMediaType('print');
+    const boxes = await page.$$eval('#print-view .worksheet .answer-box', (found) => found.map((box) => {
+      const { width, height } = box.getBoundingClientRect();
+      return { width: (width * 25.4) / 96, height: (height * 25.4) / 96, before: box.previousSibling?.textContent };
+    }));
+    await page.emulateMediaType(null);
+    assert.equal(boxes.length, 1);
+    assert.ok(boxes[0].width >= 20 && boxes[0].height >= 10, JSON.stringify(boxes));
+    assert.ok(boxes[0].before.endsWith(`${asked.text}= `), boxes[0].before);
     await page.close();
+  });
+
+  test('Dela länk with "Utan svar" carries it: the link\'s drill prints the same sheet', async () => {
+    const page = await open();
+    await page.click('[id="more-s"]');
+    await openTeacher(page);
+    await page.click('#without-answers');
+    await page.click('#share');
+    const link = await (await page.waitForFunction(() => window.mulboTest.sharedLink)).jsonValue();
+    assert.equal(new URL(link).search, '?-s&utan-svar');
+    // Unticked, the link shown is old and goes.
+    await page.click('#without-answers');
+    assert.equal(await shown(page, '#shared'), false);
+    await page.close();
+    const { page: linked, asked } = await worksheet(true, new URL(link).search);
+    assert.equal(new URL(linked.url()).search, '?-s&utan-svar');
+    const { texts } = await printed(linked, null);
+    assert.equal(texts.length, 2);
+    const questions = texts[0].replace(/\s+/g, ' ');
+    assert.ok(questions.includes(`( 1) ${asked.text}= ----- ( 1)`), questions);
+    assert.equal(await linked.$$eval('#print-view .answer-box', (found) => found.length), 1);
+    assert.deepEqual(linked.errors, []);
+    await linked.close();
   });
 
   test('printing the chooser gives a note, not a blank page', async () => {

@@ -5,17 +5,22 @@
 // screen, with the terminal's record beside or below them. Only mouse
 // clicks and keys drive the page, so that every engine can run it.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForLine } from './browser.mjs';
+import {
+  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine,
+} from './browser.mjs';
 
 const skip = reasonToSkip();
+const screenshots = process.env.MULBO_SCREENSHOTS;
 
+// `picture`: the README's picture of the screen, with MULBO_SCREENSHOTS.
 const SCREENS = [
   { name: 'phone', width: 360, height: 740, keypad: true },
-  { name: 'tablet upright', width: 768, height: 1024, keypad: true },
-  { name: 'tablet sideways', width: 1024, height: 768, keypad: true },
-  { name: 'Chromebook', width: 1366, height: 768, keypad: false },
+  { name: 'tablet upright', width: 768, height: 1024, keypad: true, picture: 'web-tablet' },
+  { name: 'tablet sideways', width: 1024, height: 768, keypad: true, picture: 'web-tablet-sideways' },
+  { name: 'Chromebook', width: 1366, height: 768, keypad: false, picture: 'web-chromebook' },
   { name: 'laptop', width: 1920, height: 1080, keypad: false },
 ];
 
@@ -102,6 +107,11 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
         { timeout: 5000 }, next.text);
       assertLarge(await page.evaluate(drawn, 'field-question'), `the next question${what}`, screen);
       assert.match(await page.evaluate(recordPlace), /^(beside|below)$/, `${screen.name}${what}`);
+      if (screenshots && screen.picture && !words) {
+        await page.keyboard.type(String(next.answer).slice(0, 1));
+        await page.waitForFunction(() => document.getElementById('field-answer').textContent !== '', { timeout: 5000 });
+        await page.screenshot({ path: join(screenshots, `${screen.picture}.png`) });
+      }
       await page.close();
     }
   });
@@ -177,5 +187,89 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       await page.click('#key-nej');
       await page.close();
     }
+  });
+
+  test('the picture of a drill: squares of 44 px on a phone, the page no wider, and a tapped square\'s words in sight', async () => {
+    for (const screen of [SCREENS[0], SCREENS[3]]) {
+      const page = await open(screen);
+      await page.click('[id="more-a"]');
+      await page.click('[id="more-m"]');
+      await page.click('#start');
+      await missOneAndEscape(page);
+      await page.keyboard.press('n');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForSelector('#results .fact-grid button.fact');
+      const sizes = await page.$$eval('#results .fact-grid button.fact', (squares) => squares.map((square) => {
+        const box = square.getBoundingClientRect();
+        return Math.min(box.width, box.height);
+      }));
+      assert.equal(sizes.length, 200);
+      assert.ok(Math.min(...sizes) >= 44, `${screen.name}: squares of ${Math.min(...sizes)} px`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), `${screen.name}: wider than the screen`);
+      // Where a picture is wider than the screen, a line says it moves.
+      await page.waitForFunction((narrow) => [...document.querySelectorAll('#results .fact-more')]
+        .every((line) => line.checkVisibility() === narrow), { timeout: 5000 }, screen.width < 500);
+
+      // Squares high and low in each picture, each scrolled to the top and
+      // to the foot of the screen before it is tapped.
+      const picked = ['tbody tr:first-child td:last-child', 'tbody tr:last-child td:nth-child(2)'].flatMap((cell) =>
+        [1, 2].map((picture) => `#results .fact-picture:nth-of-type(${picture}) ${cell} button`));
+      for (const selector of picked) {
+        for (const block of ['start', 'end']) {
+          await page.$eval(selector, (square, where) => square.scrollIntoView({ block: where, inline: 'nearest' }), block);
+          await page.click(selector);
+          const seen = await page.$eval(selector, (square) => {
+            const said = document.getElementById('results-said');
+            const box = said.getBoundingClientRect();
+            const tapped = square.getBoundingClientRect();
+            return {
+              said: said.textContent,
+              wanted: square.getAttribute('aria-label'),
+              onScreen: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth,
+              squareOnScreen: tapped.top >= -1 && tapped.bottom <= innerHeight + 1, top: tapped.top,
+              notCovered: document.elementFromPoint(tapped.left + tapped.width / 2, tapped.top + tapped.height / 2) === square,
+            };
+          });
+          const where = `${screen.name}, ${selector} at the ${block}: ${JSON.stringify(seen)}`;
+          assert.equal(seen.said, seen.wanted, where);
+          assert.ok(seen.onScreen && seen.squareOnScreen && seen.notCovered, where);
+        }
+      }
+      await page.close();
+    }
+  });
+
+  test('the notice that refuses a fifth choice is whole on the screen', async () => {
+    for (const screen of [SCREENS[0], { name: 'small phone', width: 320, height: 568 }]) {
+      const page = await open(screen);
+      for (const table of ['a', 's', 'm', 'd']) await page.click(`[id="more-${table}"]`);
+      await page.click('[id="more-d"]');
+      const notice = await page.$eval('#notice', (element) => {
+        const box = element.getBoundingClientRect();
+        return { text: element.textContent, top: box.top, bottom: box.bottom };
+      });
+      assert.equal(notice.text, 'Du kan välja högst fyra. Ta bort ett först.');
+      assert.ok(notice.top >= 0 && notice.bottom <= screen.height, `${screen.name}: ${JSON.stringify(notice)}`);
+      // The + just tapped is still in sight.
+      assert.ok(await page.$eval('[id="more-d"]', (button) => button.getBoundingClientRect().top >= 0));
+      await page.close();
+    }
+  });
+
+  test('an end the pupil did not choose says the drill stopped; its status is folded away for the teacher', async () => {
+    const page = await open(SCREENS[0]);
+    await start(page);
+    // The drill's end as the page shows it, for a status the program never
+    // gives in a drill: the module as it is on the site.
+    const seen = await page.evaluate(async () => {
+      const end = await import('./drill-end.js');
+      end.showEnd(77);
+      const shown = (id) => document.getElementById(id).checkVisibility();
+      const before = { status: document.getElementById('status').textContent, code: shown('status-code') };
+      document.querySelector('#status-detail summary').click();
+      return { ...before, opened: shown('status-code'), told: document.getElementById('status-code').textContent };
+    });
+    assert.deepEqual(seen, { status: 'Övningen avbröts.', code: false, opened: true, told: 'Programmet slutade med status 77.' });
+    await page.close();
   });
 });
