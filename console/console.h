@@ -105,7 +105,16 @@ read_result read_text_file(const char* path, char** text, size_t* length);
 // the name is "prn". Writes are checked; close reports whether all arrived.
 bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
-bool close_list_file();
+
+// What became of the list: all of it arrived; none of it (the file holds
+// what it held before); or it failed and a part of it stayed in the file,
+// which could not be cut back.
+enum list_outcome { LIST_WRITTEN, LIST_NOT_WRITTEN, LIST_PART_LEFT };
+
+// Sends the list and closes its file. Where another program holds the
+// file locked, the run waits for it, a minute at most (then the list is
+// not written), and calls `waiting` once it has waited about a second.
+list_outcome close_list_file(void (*waiting)());
 
 // ---- What the drill tells a page around it --------------------------------
 // A terminal has it all on the screen already: there no listener is set, and

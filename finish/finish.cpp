@@ -6,9 +6,9 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "drill/drill.h"
 #include "drill/told.h"
 #include "finish/finish.h"
+#include "run/run.h"
 #include "wording/wording.h"
 
 namespace {
@@ -29,6 +29,12 @@ void write_practice_list() {
     }
 }
 
+// Another program holds the list file locked.
+void say_that_the_run_waits() {
+    print_file_error("\n\nmulbo: V\x84ntar p\x86 filen '%s', som ett annat program anv\x84nder ...",
+                     list_file_name);
+}
+
 void offer_practice_list(int count) {
     char offer[200];
     snprintf(offer, sizeof offer,
@@ -47,8 +53,13 @@ void offer_practice_list(int count) {
         end_program(2);
     }
     write_practice_list();
-    if (!close_list_file()) {
+    // The reply is on the screen before the run may wait for the file.
+    flush_output();
+    list_outcome outcome = close_list_file(say_that_the_run_waits);
+    if (outcome != LIST_WRITTEN) {
         print_file_error("\n\nmulbo: Filen '%s' kunde inte skrivas.", list_file_name);
+        if (outcome == LIST_PART_LEFT)
+            put_text(SCREEN_ERROR, "\nEn del av listan blev kvar i filen.");
         end_program(2);
     }
 }

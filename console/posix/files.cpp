@@ -96,17 +96,18 @@ bool open_list_file(const char* name) {
 
 void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
-bool close_list_file() {
+list_outcome close_list_file(void (*waiting)()) {
     // Other runs may append to the same file at the same moment (a class
     // that shares one list file), and half a list would spoil it for every
     // later run: the list goes in whole, or the file keeps what it held.
-    bool written = false;
+    list_outcome outcome = LIST_NOT_WRITTEN;
     if (list.channel.failed)
         close(list.descriptor);
     else
-        written = append_whole_and_close(list.descriptor, list.channel.buffer, list.channel.used);
+        outcome = append_whole_and_close(list.descriptor, list.channel.buffer, list.channel.used,
+                                         waiting);
     list.descriptor = -1;
     list.channel.used = 0;
-    if (list.printer > 0 && !printer_succeeded()) written = false;
-    return written;
+    if (list.printer > 0 && !printer_succeeded()) outcome = LIST_NOT_WRITTEN;
+    return outcome;
 }

@@ -16,6 +16,7 @@
 #include "console/cp437.h"
 #include "console/output_channel.h"
 #include "console/platform.h"
+#include "console/posix/ending_signals.h"
 #include "console/terminal_state.h"
 
 namespace {
@@ -100,8 +101,7 @@ void install_handler_unless_ignored(int signal_number, void (*handler)(int)) {
 }
 
 void install_signal_handlers() {
-    const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int signal_number : ending_signals)
+    for (int signal_number : ENDING_SIGNALS)
         install_handler_unless_ignored(signal_number, on_ending_signal);
     install_handler_unless_ignored(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);

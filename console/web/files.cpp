@@ -84,7 +84,7 @@ bool open_list_file(const char* name) {
 // flushed to no descriptor, which fails the channel.
 void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
 
-bool close_list_file() {
+static bool list_sent() {
     bool whole = !list.channel.failed;
     const int length = static_cast<int>(list.channel.used);
     list.channel.used = 0;
@@ -94,4 +94,9 @@ bool close_list_file() {
         return false;
     }
     return append_whole_and_close(list.channel.buffer, length) != 0;
+}
+
+// A stored list is one record: it goes in whole or not at all.
+list_outcome close_list_file(void (* /*waiting*/)()) {
+    return list_sent() ? LIST_WRITTEN : LIST_NOT_WRITTEN;
 }

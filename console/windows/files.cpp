@@ -79,7 +79,7 @@ void put_list_text(const char* text, size_t length) {
     emit(list.channel, text + start, length - start);
 }
 
-bool close_list_file() {
+list_outcome close_list_file(void (*waiting)()) {
     bool gathered = !list.channel.failed;
     const char* bytes = list.channel.buffer;
     size_t length = list.channel.used;
@@ -88,13 +88,13 @@ bool close_list_file() {
         bool printed = gathered && print_whole(bytes, static_cast<DWORD>(length));
         ClosePrinter(list.printer);
         list.printer = nullptr;
-        return printed;
+        return printed ? LIST_WRITTEN : LIST_NOT_WRITTEN;
     }
     HANDLE file = list.file;
     list.file = INVALID_HANDLE_VALUE;
     if (!gathered) {
         CloseHandle(file);
-        return false;
+        return LIST_NOT_WRITTEN;
     }
-    return append_whole_and_close(file, bytes, length);
+    return append_whole_and_close(file, bytes, length, waiting);
 }

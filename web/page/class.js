@@ -9,7 +9,6 @@ import { element } from './element.js';
 import { heatLegend, heatMap } from './heat-map.js';
 import { showSuggestion, suggestion } from './handout.js';
 import { drillInWords } from './drill-words.js';
-import { groupOf } from './strategies.js';
 import { classCsv } from './class-csv.js';
 import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
@@ -122,7 +121,7 @@ function show() {
   $('class-empty').hidden = results.length > 0;
   $('class-content').hidden = results.length === 0;
   const counts = classCounts(results);
-  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts, (kind, row, column) => groupOf(kind, row, column)?.name ?? ''));
+  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts));
   showSuggestion($('suggestion'), suggestion(counts));
   const body = $('pupils').tBodies[0];
   body.replaceChildren();

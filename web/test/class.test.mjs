@@ -292,6 +292,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       `${second}: fel en gång. Den är kvar på övningslistan.`);
     // One drill so far: its hardest facts, told in the singular.
     assert.equal(await page.$eval('#framsteg-content h3', (element) => element.textContent), 'Svårast i den senaste övningen');
+    // The hard facts by the way of thinking that helps with them, in the
+    // picture and in Mina framsteg.
+    const { groupOf } = await import(pathToFileURL(join(site, 'strategies.js')).href);
+    const groups = told.records.filter((record) => [first, second].includes(record.name))
+      .map((record) => groupOf(record.kind, record.row, record.column)).filter((group) => group.key !== 'ovriga');
+    for (const selector of ['#results-groups', '#framsteg-groups']) {
+      const words = groups.length > 0 ? await page.$eval(selector, (element) => element.textContent) : '';
+      for (const group of groups) assert.ok(words.startsWith('Öva mest på: ') && words.includes(group.name), `${group.name} in ${words}`);
+    }
     await handIn(page, 'Zelda Öberg');
     assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
@@ -744,6 +753,8 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
     assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
     assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
+    assert.match(await page.$eval('.heat-groups', (element) => element.textContent),
+      /^Svårast för klassen: gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\), gånger 0 och 1 \(1 fråga\)\.$/);
     const link = await page.$eval('#suggestion-link', (element) => element.href);
     assert.equal(link, `${origin()}/index.html?-m`);
     const decode = async (selector) => {
