@@ -9,7 +9,7 @@
 import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
 import { groupsText } from './groups-view.js';
-import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, tellChanged } from './kept.js';
+import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, setAside, tellChanged } from './kept.js';
 import { MOST_DRILLS, checkDrill, checkName, drillKey } from './schema.js';
 
 const LATELY = 10; // drills counted for "hard lately"
@@ -32,11 +32,12 @@ const refused = storageRefused;
 // records were set aside on this reading; every name known here.
 async function keptDrills(who) {
   const [drills, names] = await Promise.all([readChecked(STORES.drills), readChecked(STORES.names)]);
+  const aside = await setAside(STORES.drills) + await setAside(STORES.names);
   const known = new Set(names.records.map(({ record }) => record.name));
   for (const { record } of drills.records) if (record.pupil !== '') known.add(record.pupil);
   return {
     drills: drills.records.map(({ record }) => record).filter((drill) => drill.pupil === who).sort((one, other) => one.at - other.at),
-    spoilt: drills.spoilt + names.spoilt,
+    spoilt: aside,
     names: [...known].sort((one, other) => one.localeCompare(other, 'sv')),
   };
 }
@@ -119,6 +120,7 @@ async function clearDrills(who) {
   await inTransaction([STORES.drills, STORES.aside], 'readwrite', (stores) => {
     stores[STORES.drills].delete(IDBKeyRange.bound([who, -Infinity], [who, Infinity]));
     clearSetAside(stores, STORES.drills);
+    clearSetAside(stores, STORES.names);
   });
   tellChanged(STORES.drills);
 }
@@ -268,7 +270,8 @@ export async function setUpHistory() {
   });
   try {
     const kept = await readChecked(STORES.drills);
-    if ((kept.records.length > 0 || kept.spoilt > 0) && !held) await showHistory();
+    const aside = await setAside(STORES.drills);
+    if ((kept.records.length > 0 || aside > 0) && !held) await showHistory();
   } catch {
     // nothing can be read: "Mina framsteg" shows when asked for
   }
