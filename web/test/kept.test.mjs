@@ -206,8 +206,9 @@ describe('what the pages keep and take in: the table of cases', { skip: skip ?? 
           // Each tab opened on a pupil's link; the teacher adds in all at once.
           const links = [];
           for (let pupil = 0; pupil < count; pupil++) {
-            const body = `2.Elev${pupil}.${Math.floor(HOUR_AGO / 60000).toString(36)}.-m.${10 + pupil}.1.KmC`;
-            links.push(`klass.html#${body}.${checkOf(body)}`);
+            // In the format today's page hands in, so that the same test
+            // can be run against it.
+            links.push(`klass.html#1.Elev${pupil}.${Math.floor(HOUR_AGO / 60000).toString(36)}.-m.${10 + pupil}.KmC`);
           }
           const tabs = await Promise.all(links.map((link) => open(context, link)));
           await Promise.all(tabs.map(offered));
@@ -249,8 +250,8 @@ describe('what the pages keep and take in: the table of cases', { skip: skip ?? 
         assert.equal(shown, 1);
       } else {
         const [, count, word] = row.expect.match(/^kept:(\d+)(\+word)?$/);
-        assert.equal(kept, Number(count), 'kept');
         assert.equal(shown, Number(count), 'shown');
+        assert.equal(kept, Number(count), 'kept');
         assert.equal(await spoiltWordShown(page, row.page), Boolean(word) && row.how !== 'copy', 'a word of what was set aside');
         if (row.how === 'legacy') {
           assert.equal(await page.evaluate((key) => localStorage.getItem(key), LEGACY_KEY[row.page]), null, 'moved over');
@@ -275,4 +276,210 @@ describe('what the pages keep and take in: the table of cases', { skip: skip ?? 
       await context.close();
     });
   }
+});
+
+// ---- Around the table ---------------------------------------------------------------
+
+const drillOf = (at, facts = []) => ({ at, args: ['-m'], rate: 12, ended: 'done', kinds: ['x'], facts });
+
+describe('what the pages keep, around the table', { skip: skip ?? false }, () => {
+  const shared = serverAndBrowserForSuite();
+  const origin = () => shared.server.origin;
+
+  async function open(context, path, before = null) {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(stubs);
+    if (before) await page.evaluateOnNewDocument(before);
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${origin()}/${path}`);
+    return page;
+  }
+
+  // A drill of one mistake, ended with "j" (the list printed) or "n".
+  async function drillOfOneMistake(page, answer = 'n') {
+    await missOneAndEscape(page);
+    await page.keyboard.type(answer);
+    assert.equal(await waitForEnd(page), 0);
+    await page.waitForFunction(() => !document.getElementById('results').hidden);
+  }
+
+  async function handIn(page, name) {
+    await page.$eval('#handin-name', (element) => { element.value = ''; });
+    await page.type('#handin-name', name);
+    await page.click('#handin');
+    await page.waitForSelector('#handin-code svg');
+    return page.$eval('#handin-link', (element) => element.href);
+  }
+
+  const framstegLines = (page) => page.$$eval('#framsteg .rates li', (items) => items.length);
+
+  test('over spoilt progress a drill still prints its list, shows its picture and hands in; Rensa clears it all', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const seed = await open(context, 'index.html');
+    await seed.evaluate(() => localStorage.setItem('mulbo.framsteg', '[null,{"at":1},"x",[]]'));
+    await seed.close();
+    const page = await open(context, 'index.html?-m');
+    await drillOfOneMistake(page, 'j');
+    assert.match(await page.evaluate(() => window.mulboTest.printed), /\(\s*1\)/, 'the list was printed');
+    assert.ok(await page.$eval('#results', (element) => element.checkVisibility()));
+    assert.match(await handIn(page, 'Zelda'), /klass\.html#2\./);
+    await page.waitForFunction(() => document.querySelectorAll('#framsteg .rates li').length === 1);
+    assert.ok(await page.$eval('#framsteg-spoilt', (element) => element.checkVisibility()));
+    assert.equal((await keptRecords(page, 'undan')).length, 4);
+    await page.click('#framsteg-clear');
+    await page.waitForFunction(() => document.getElementById('framsteg-spoilt').hidden &&
+      document.querySelectorAll('#framsteg .rates li').length === 0);
+    assert.deepEqual(await keptRecords(page, 'undan'), []);
+    assert.deepEqual(await keptRecords(page, 'framsteg'), []);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('what today\'s page kept in localStorage is moved over once, also with both pages opened at once', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const seed = await open(context, 'integritet.html');
+    const minute = Math.floor(HOUR_AGO / 60000) * 60000;
+    await seed.evaluate((drills, results) => {
+      localStorage.setItem('mulbo.framsteg', drills);
+      localStorage.setItem('mulbo.klass', results);
+      localStorage.setItem('mulbo.namn', 'Adam');
+    }, JSON.stringify([drillOf(HOUR_AGO - 2), drillOf(HOUR_AGO - 1), drillOf(HOUR_AGO)]),
+    JSON.stringify([{ id: '1.Al', name: 'Al', at: minute, args: '-m', rate: 10, facts: [] },
+      { id: '1.Bo', name: 'Bo', at: minute, args: '-m', rate: 11, facts: [{ code: 678, wrongs: 2, listed: true, kind: 'x', name: '7·8' }] }]));
+    const [pupil, teacher] = await Promise.all([open(context, 'index.html'), open(context, 'klass.html')]);
+    // Two tabs: the one behind draws no frames, so the waits poll.
+    await pupil.waitForFunction(() => document.querySelectorAll('#framsteg .rates li').length === 3, { polling: 50 });
+    await teacher.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2, { polling: 50 });
+    assert.match(await teacher.$eval('#pupils tr[data-name="Bo"]', (row) => row.textContent), /7·8 \(2 fel, kvar\)/);
+    assert.equal((await keptRecords(pupil, 'framsteg')).length, 3);
+    assert.equal((await keptRecords(pupil, 'klass')).length, 2);
+    assert.deepEqual((await keptRecords(pupil, 'namn')).map((record) => record.name), ['Adam']);
+    assert.deepEqual(await pupil.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('mulbo'))), []);
+    for (const page of [pupil, teacher]) assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('a shared tablet: the name is asked after each drill, never the one before, and each child has their own progress', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await open(context, 'index.html?-m');
+    await drillOfOneMistake(page);
+    assert.equal(await page.$eval('#handin-name', (element) => element.value), '');
+    await handIn(page, 'Anna');
+    await page.waitForFunction(() => /Framstegen för Anna/.test(document.getElementById('framsteg-content').textContent));
+    assert.equal(await framstegLines(page), 1);
+
+    // The next child, in the same tab.
+    await page.click('#again');
+    await drillOfOneMistake(page);
+    assert.equal(await page.$eval('#handin-name', (element) => element.value), '', 'not the name of the child before');
+    await handIn(page, 'Bo');
+    await page.waitForFunction(() => /Framstegen för Bo/.test(document.getElementById('framsteg-content').textContent));
+    assert.equal(await framstegLines(page), 1);
+    // Anna's own, picked.
+    await page.select('#framsteg-who', 'Anna');
+    await page.waitForFunction(() => /Framstegen för Anna/.test(document.getElementById('framsteg-content').textContent));
+    assert.equal(await framstegLines(page), 1);
+    const kept = await keptRecords(page, 'framsteg');
+    assert.deepEqual(kept.map((drill) => drill.pupil).sort(), ['Anna', 'Bo']);
+    // The names known here are offered to pick, and none is filled in.
+    await page.reload();
+    await drillOfOneMistake(page);
+    assert.equal(await page.$eval('#handin-name', (element) => element.value), '');
+    assert.deepEqual(await page.$$eval('#handin-names option', (options) => options.map((option) => option.value)), ['Anna', 'Bo']);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('storage the browser will not promise to keep is said in a word; where it cannot be asked, nothing is said', async () => {
+    const refusing = () => {
+      Object.defineProperty(navigator, 'storage', { configurable: true, value: {
+        persisted: async () => false,
+        persist: async () => { window.persistAsked = (window.persistAsked ?? 0) + 1; return false; },
+      } });
+    };
+    const absent = () => {
+      Object.defineProperty(navigator, 'storage', { configurable: true, value: undefined });
+    };
+    for (const [stub, word] of [[refusing, true], [absent, false]]) {
+      const context = await shared.browser.createBrowserContext();
+      const page = await open(context, 'index.html?-m', stub);
+      await drillOfOneMistake(page);
+      await page.waitForFunction(() => document.querySelectorAll('#framsteg .rates li').length === 1);
+      await new Promise((resolve) => { setTimeout(resolve, 200); });
+      assert.equal(await page.$eval('#kept-word', (element) => element.checkVisibility()), word);
+      if (word) assert.equal(await page.evaluate(() => window.persistAsked), 1);
+      const link = await handIn(page, 'Anna');
+      const teacher = await open(context, 'klass.html', stub);
+      await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
+      await teacher.click('#add-pasted');
+      await teacher.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      await new Promise((resolve) => { setTimeout(resolve, 200); });
+      assert.equal(await teacher.$eval('#kept-word', (element) => element.checkVisibility()), word);
+      for (const one of [page, teacher]) assert.deepEqual(one.errors, []);
+      await context.close();
+    }
+  });
+
+  test('Spara en kopia holds progress, names, lists and the class; read on another device it is merged once', async () => {
+    const first = await shared.browser.createBrowserContext();
+    const page = await open(first, 'index.html?-m');
+    await drillOfOneMistake(page, 'j');
+    const link = await handIn(page, 'Anna');
+    // A stored list, and the class on this same device.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists', 21);
+      request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA');
+      request.onsuccess = () => {
+        const put = request.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA')
+          .put({ timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode('sju gånger åtta\n') }, '/lists/lista.txt');
+        put.onsuccess = () => { request.result.close(); resolve(); };
+        put.onerror = reject;
+      };
+      request.onerror = reject;
+    }));
+    const teacher = await open(first, 'klass.html');
+    await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
+    await teacher.click('#add-pasted');
+    await teacher.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+    const downloads = mkdtempSync(join(work, 'downloads-'));
+    const session = await teacher.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: first.id });
+    await teacher.click('#copy-save');
+    let files = [];
+    for (let tries = 0; tries < 200 && !files.some((file) => file.endsWith('.json')); tries++) {
+      await new Promise((resolve) => { setTimeout(resolve, 50); });
+      files = readdirSync(downloads);
+    }
+    const [name] = files.filter((file) => file.endsWith('.json'));
+    assert.match(name, /^mulbo-kopia-\d{4}-\d\d-\d\d\.json$/);
+    const copy = JSON.parse(readFileSync(join(downloads, name), 'utf8'));
+    assert.equal(copy.format, 'mulbo-kopia');
+    assert.equal(copy.version, 1);
+    assert.deepEqual(copy.drills.map((drill) => drill.pupil), ['Anna']);
+    assert.deepEqual(copy.names, ['Anna']);
+    assert.deepEqual(copy.lists.map((list) => [list.name, Buffer.from(list.base64, 'base64').toString('utf8')]),
+      [['lista.txt', 'sju gånger åtta\n']]);
+    assert.deepEqual(copy.class.map((result) => result.name), ['Anna']);
+    await first.close();
+
+    // Another device: read in twice, kept once.
+    const second = await shared.browser.createBrowserContext();
+    const other = await open(second, 'index.html');
+    await other.waitForFunction(() => window.mulboTest.pageSetUp === true);
+    await other.evaluate(() => { document.getElementById('teacher').open = true; });
+    for (let time = 0; time < 2; time++) {
+      await other.$eval('#copy-notice', (element) => { element.textContent = ''; });
+      const [chooser] = await Promise.all([other.waitForFileChooser(), other.click('#copy-load')]);
+      await chooser.accept([join(downloads, name)]);
+      await other.waitForFunction(() => /inläst/.test(document.getElementById('copy-notice').textContent));
+    }
+    assert.match(await other.$eval('#copy-notice', (element) => element.textContent), /: 0 övningar, 0 listor, 0 resultat var nya\./);
+    assert.equal((await keptRecords(other, 'framsteg')).length, 1);
+    assert.equal((await keptRecords(other, 'klass')).length, 1);
+    await other.waitForFunction(() => document.querySelectorAll('#stored-lists-items li').length === 1);
+    assert.equal(await other.$eval('#stored-lists-items pre', (element) => element.textContent), 'sju gånger åtta\n');
+    assert.deepEqual(other.errors, []);
+    await second.close();
+  });
 });
