@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/output_channel.h"
+#include "console/web/page_wait.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ EM_JS(void, hand_list_to_printer, (const char* bytes, int length),
 
 // Opens the stored list of that name for this run; false when the name is
 // no list name or the stored lists cannot be reached.
-EM_ASYNC_JS(int, open_stored_list, (const char* name), {
+MULBO_PAGE_WAIT_JS(int, open_stored_list, (const char* name), {
     try {
         Module.mulboList = await Module.mulboOpenList(UTF8ToString(name));
     } catch (error) {
@@ -42,7 +43,7 @@ EM_ASYNC_JS(int, open_stored_list, (const char* name), {
 // record gets them whole, in one read-write transaction (which the browser
 // runs while no other tab or window writes to the lists), or, when that
 // fails, stays exactly as it was. True when all arrived.
-EM_ASYNC_JS(int, append_whole_and_close, (const char* bytes, int length), {
+MULBO_PAGE_WAIT_JS(int, append_whole_and_close, (const char* bytes, int length), {
     const opened = Module.mulboList;
     Module.mulboList = null;
     try {

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  foreignRequests, missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
+  foreignRequests, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
   waitForEnd, waitForLine
 } from './browser.mjs';
 
@@ -19,14 +19,11 @@ const RATE_LINE = /^Bra!!! {3}Du klarade \d+ frågor\/minut\. {3}☻ ☺ ☻ ☺
 
 const lineAt = async (page, row) => (await screenLines(page))[row];
 
-describe('mulbo in the browser', { skip: skip ?? false }, () => {
+describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(commandLine, { beforeLoad } = {}) {
     const page = await shared.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
-    page.errors = errors;
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(`${shared.server.origin}/index.html${commandLine}`);
     // The emulator comes after the page itself.
@@ -71,7 +68,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     assert.ok(lines.includes('fler gånger än du svarat rätt? [nj] nej'), lines.join('\n'));
     assert.ok(lines.includes('Gör om detta någon annan gång.'));
     assert.ok(next.row > again.row);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.problems(), []);
     await page.close();
   });
 
@@ -103,7 +100,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
       if (message) assert.ok(lines.includes(message), `${commandLine}: ${lines.join('\n')}`);
       assert.ok(lines.some((line) => line.trim() === firstHelpLine), commandLine);
       assert.ok(lines.some((line) => line.startsWith('  -d ')), commandLine);
-      assert.deepEqual(page.errors, []);
+      assert.deepEqual(await page.problems(), []);
       await page.close();
     }
   });
@@ -201,7 +198,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('nothing is asked of any other origin, by the pages or by the service worker', () => {
+  test('nothing is asked of any other origin, by the pages or by the service worker', { skip: lacks('cdp') }, () => {
     assert.deepEqual(foreignRequests(shared.requests, shared.server.origin), []);
     // The service worker's own fetches were heard: it keeps the site's files.
     assert.ok(shared.requests.some(({ from, url }) => from === 'service_worker' && url.endsWith('/mulbo.wasm')));
