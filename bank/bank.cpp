@@ -4,13 +4,7 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "drill/drill.h"
-
-question questions[MAX_QUESTIONS];
-uint16_t order[MAX_QUESTIONS];
-int16_t num_questions = 0;
-int16_t times_right[MAX_QUESTIONS];
-int16_t times_wrong[MAX_QUESTIONS];
+#include "drill/help.h"
 
 namespace {
 
@@ -28,7 +22,7 @@ void add_question(int a, operator_code op, int b, int answer) {
 
 void make_addition(char modifier) {
     if (modifier != '\0' && modifier != '0' && modifier != '1') {
-        print_out("\n\nAddition, ogiltig omkopplarmodifierare: '%c'", modifier);
+        print_message("\n\nAddition, ogiltig omkopplarmodifierare: '%c'", modifier);
         show_help(1);
     }
     for (int i = 0; i <= 9; i++) {
@@ -41,7 +35,7 @@ void make_addition(char modifier) {
 
 void make_subtraction(char modifier) {
     if (modifier != '\0' && strchr("0123", modifier) == nullptr) {
-        print_out("\n\nSubtraktion, ogiltig omkopplarmodifierare: '%c'", modifier);
+        print_message("\n\nSubtraktion, ogiltig omkopplarmodifierare: '%c'", modifier);
         show_help(1);
     }
     bool worded_from = modifier == '1' || modifier == '3';
@@ -76,12 +70,4 @@ void prepare_order() {
         times_wrong[j] = 0;
         order[j] = static_cast<uint16_t>(j);
     }
-}
-
-void clear_bank() {
-    memset(questions, 0, sizeof questions);
-    memset(order, 0, sizeof order);
-    memset(times_right, 0, sizeof times_right);
-    memset(times_wrong, 0, sizeof times_wrong);
-    num_questions = 0;
 }

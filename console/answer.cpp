@@ -13,6 +13,13 @@ constexpr int KEY_BACKSPACE = 0x08;
 
 void refuse_key() { beep(5000, 100); }
 
+// The answer as typed so far, for a page that listens.
+void tell_typed(const char* typed, int length) {
+    if (drill_listener == nullptr) return;
+    drill_listener(
+        drill_event{.kind = EVENT_ANSWER, .text = typed, .length = static_cast<size_t>(length)});
+}
+
 bool is_allowed(int key, const char* allowed) {
     for (; *allowed != '\0'; allowed++)
         if (static_cast<unsigned char>(*allowed) == key) return true;
@@ -35,7 +42,7 @@ int read_answer(char* buffer, int max_len, const char* allowed) {
             if (typed > 0) {
                 put_text(SCREEN_OUTPUT, "\b \b");
                 typed--;
-                tell_answer(buffer, typed);
+                tell_typed(buffer, typed);
             } else {
                 refuse_key();
             }
@@ -45,7 +52,7 @@ int read_answer(char* buffer, int max_len, const char* allowed) {
             char echoed = static_cast<char>(key);
             put_bytes(SCREEN_OUTPUT, &echoed, 1);
             buffer[typed++] = echoed;
-            tell_answer(buffer, typed);
+            tell_typed(buffer, typed);
         } else {
             refuse_key();
         }

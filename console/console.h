@@ -103,32 +103,90 @@ read_result read_text_file(const char* path, char** text, size_t* length);
 
 // The practice list: appended to a file, or piped to the print queue when
 // the name is "prn". Writes are checked; close reports whether all arrived.
+// The list is gathered whole first, as UTF-8 with the platform's line ends:
+// one longer than LIST_LIMIT bytes fails whole, and nothing of it is sent.
+// The longest the drill makes (480 questions, every text in three-byte
+// characters, each line ending in CR LF) is about 72 KB.
+constexpr size_t LIST_LIMIT = 96 * 1024;
 bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
-bool close_list_file();
+
+// What became of the list: all of it arrived; none of it (the file holds
+// what it held before); or it failed and a part of it stayed in the file,
+// which could not be cut back.
+enum list_outcome { LIST_WRITTEN, LIST_NOT_WRITTEN, LIST_PART_LEFT };
+
+// Sends the list and closes its file. Where another program holds the
+// file locked, the run waits for it, a minute at most (then the list is
+// not written), and calls `waiting` once it has waited about a second.
+list_outcome close_list_file(void (*waiting)());
 
 // ---- What the drill tells a page around it --------------------------------
-// A terminal has it all on the screen already and does nothing with these;
-// the browser's page shows the progress and may read the words aloud.
+// A terminal has it all on the screen already: there no listener is set, and
+// nothing is gathered or formatted for one. The browser's backend sets one
+// when the console starts and hands each event to its page as one value.
 
-// A question as it is asked, its text as the screen shows it.
-void tell_question(const char* text);
-// The answer as typed so far (`length` characters, not terminated), after
-// every key that changes it.
-void tell_answer(const char* typed, int length);
-// The verdict on an answer: "R\x84tt!", "F\x94rs\x94k igen." or "Fel. 7+3 \x84r 10."
-void tell_verdict(const char* text);
-// After each pass: the questions still in play, and all the drill's questions.
-void tell_progress(int in_play, int in_bank);
-// When the drill ends (the last pass, or Escape): every record of the bank,
-// `length` bytes of text, one line per record (finish.h describes them).
-void tell_records(const char* text, size_t length);
-// The offer of the list, as the screen shows it: "Vill du skriva ut ... [nj] ".
-void tell_offer(const char* text);
-// The rate after the last pass: "Bra!!!   Du klarade 12 fr\x86gor/minut. ..."
-void tell_rate(const char* text);
-// The drill's last words: "G\x94r om detta n\x86gon annan g\x86ng."
-void tell_closing(const char* text);
+enum drill_event_kind : uint8_t {
+    EVENT_QUESTION,  // a question asked (again after an empty answer)
+    EVENT_ANSWER,    // the answer as typed so far, after every key that changes it
+    EVENT_VERDICT,   // the verdict on an answer, or on an empty one
+    EVENT_PROGRESS,  // after each pass
+    EVENT_OFFER,     // the offer of the practice list
+    EVENT_RATE,      // the rate, after the last pass
+    EVENT_END,       // the drill ends (the last pass, or Escape): every record
+    EVENT_CLOSING,   // the drill's last words after the offer
+    EVENT_MESSAGE,   // a message that ends the program: a bad command line, a file
+};
+
+enum verdict_kind : uint8_t { VERDICT_RIGHT, VERDICT_WRONG, VERDICT_EMPTY };
+
+// A question as a page learns it. `op` is '+', '-', 'f' (worded "b fr\x86n
+// a"), 'x' or '/'; `in_words` when every number of it is a word.
+struct told_question {
+    int a;
+    char op;
+    int b;
+    bool in_words;
+};
+
+// A record of the drill as its end tells it.
+struct told_record {
+    told_question question;
+    int answer;
+    int rights;
+    int wrongs;
+    bool listed;       // on the practice list: answered wrong more often than right
+    const char* text;  // the question as the screen shows it, NUL-terminated
+};
+
+// One event; each kind fills the fields named beside them.
+struct drill_event {
+    drill_event_kind kind;
+    // The words as the screen shows them (code page 437, `length` bytes):
+    // the question, the answer typed, the verdict ("R\x84tt!", "F\x94rs\x94k
+    // igen.", "Fel. 7+3 \x84r 10."), the offer, the rate's line, the closing,
+    // the message. END has none.
+    const char* text = nullptr;
+    size_t length = 0;
+    told_question question = {};           // QUESTION, VERDICT
+    verdict_kind verdict = VERDICT_RIGHT;  // VERDICT
+    int answer = 0;                        // VERDICT: the right answer
+    int in_play = 0;                       // PROGRESS: the questions still in play,
+    int in_bank = 0;                       //   and all the drill's questions
+    int count = 0;                         // OFFER: the questions offered
+    int rate = 0;                          // RATE, END: answers per minute, as shown
+    bool escaped = false;                  // END: ended by Escape, not by the last pass
+    const told_record* records = nullptr;  // END: every record made, in the order made
+    int record_count = 0;
+};
+
+// Null unless a page listens; set only by the backend (and by tests).
+extern void (*drill_listener)(const drill_event& event);
+
+// Shows a message that ends the program on standard output, formatted as
+// print_out does, and tells it to a listener. (print_error and
+// print_file_error tell theirs too.)
+void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Answer entry --------------------------------------------------------
 

@@ -18,6 +18,8 @@
 
 terminal_state terminal;
 
+void (*drill_listener)(const drill_event& event) = nullptr;
+
 namespace {
 char screen_output_buffer[4096];
 char screen_error_buffer[4096];
@@ -94,16 +96,24 @@ void note_line_end(output_stream stream, const char* text, size_t length) {
     }
 }
 
+// A message is told once it is on its way to the screen.
+void tell_message(const char* text, size_t length) {
+    if (drill_listener == nullptr) return;
+    drill_listener(drill_event{.kind = EVENT_MESSAGE, .text = text, .length = length});
+}
+
 // Every text formatted here is short: a verdict with a question's text, the
 // offer with a count in words, a count of questions. Names from outside go
 // through print_file_error, and the help through its own formatter.
-void put_formatted(output_stream stream, const char* format, va_list arguments) {
+void put_formatted(output_stream stream, const char* format, va_list arguments,
+                   bool message = false) {
     char text[512];
     int length = vsnprintf(text, sizeof text, format, arguments);
     if (length < 0) return;
     size_t shown =
         static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
     put_bytes(stream, text, shown);
+    if (message) tell_message(text, shown);
 }
 
 }  // namespace
@@ -151,10 +161,17 @@ void print_out(const char* format, ...) {
     va_end(arguments);
 }
 
+void print_message(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    put_formatted(SCREEN_OUTPUT, format, arguments, true);
+    va_end(arguments);
+}
+
 void print_error(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    put_formatted(SCREEN_ERROR, format, arguments);
+    put_formatted(SCREEN_ERROR, format, arguments, true);
     va_end(arguments);
 }
 
@@ -168,10 +185,30 @@ void move_to_column(int column) {
     put_bytes(SCREEN_OUTPUT, sequence, static_cast<size_t>(end - sequence));
 }
 
+namespace {
+
+// The message as a listener is told it, gathered beside the screen's pieces;
+// a name too long for it is cut short there, never on the screen.
+struct told_message {
+    char text[512];
+    size_t length = 0;
+    void add(const char* piece, size_t size) {
+        if (drill_listener == nullptr) return;
+        size_t room = sizeof text - length;
+        size_t taken = size < room ? size : room;
+        memcpy(text + length, piece, taken);
+        length += taken;
+    }
+};
+
+}  // namespace
+
 void print_file_error(const char* format, const char* name) {
+    told_message told;
     const char* conversion = strstr(format, "%s");
     if (conversion == nullptr) conversion = format + strlen(format);
     put_bytes(SCREEN_ERROR, format, static_cast<size_t>(conversion - format));
+    told.add(format, static_cast<size_t>(conversion - format));
     size_t length = strlen(name);
     bool decoded = is_utf8_text(name, length);
     char shown[256];
@@ -182,10 +219,15 @@ void print_file_error(const char* format, const char* name) {
         shown[gathered++] = static_cast<char>(byte);
         if (gathered == sizeof shown || at == length) {
             put_bytes(SCREEN_ERROR, shown, gathered);
+            told.add(shown, gathered);
             gathered = 0;
         }
     }
-    if (*conversion != '\0') put_text(SCREEN_ERROR, conversion + 2);
+    if (*conversion != '\0') {
+        put_text(SCREEN_ERROR, conversion + 2);
+        told.add(conversion + 2, strlen(conversion + 2));
+    }
+    tell_message(told.text, told.length);
 }
 
 void flush_output() {
@@ -200,5 +242,6 @@ void end_for_failed_output() {
     // A screen that cannot be written to leaves the pupil with nothing to see.
     static const char message[] = "\n\nmulbo: Standard ut kunde inte skrivas.";
     emit(screen_error, message, sizeof message - 1);
+    tell_message(message, sizeof message - 1);
     end_program(2);
 }

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bank/catalogue.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/growing_text.h"
-#include "drill/drill.h"
+#include "drill/help.h"
+#include "run/run.h"
 
 char* help_file_name(const char* path) {
     const char* file_name = path;
@@ -208,9 +210,11 @@ char* read_help_template() {
 
 void show_help(int status) {
     char* help_template = read_help_template();
+    // The switch character, then the operators of division and
+    // multiplication as the questions show them.
     const signed char arguments[3] = {static_cast<signed char>(switch_char),
-                                      static_cast<signed char>('/'),
-                                      static_cast<signed char>(0xFA)};
+                                      static_cast<signed char>(table_of_switch('d', '\0')->op),
+                                      static_cast<signed char>(table_of_switch('m', '\0')->op)};
     size_t length = 0;
     char* shown = format_template(help_template, arguments, &length);
     free(help_template);

@@ -7,7 +7,7 @@
 #include "bank/bank.h"
 #include "console/console.h"
 #include "drill/drill.h"
-#include "finish/finish.h"
+#include "drill/told.h"
 #include "wording/wording.h"
 
 namespace {
@@ -34,13 +34,13 @@ bool ask_question(int index) {
     for (;;) {
         put_text(SCREEN_OUTPUT, "\n\n");
         put_text(SCREEN_OUTPUT, text_buffer);
-        tell_question(text_buffer);
+        tell_question(index, text_buffer);
         typed = read_answer(answer_buffer, ANSWER_LENGTH, "0123456789");
         if (typed > 0) break;
         beep(2000, 100);
         move_to_column(VERDICT_COLUMN);
         put_text(SCREEN_OUTPUT, "F\x94rs\x94k igen.");
-        tell_verdict("F\x94rs\x94k igen.");
+        tell_verdict(index, text_buffer, VERDICT_EMPTY);
     }
     // Up to five digits: more than 16 bits can hold.
     long value = 0;
@@ -52,7 +52,7 @@ bool ask_question(int index) {
         change_score(record, +1);
         count_answer(times_right[index]);
         put_text(SCREEN_OUTPUT, " R\x84tt!");
-        tell_verdict("R\x84tt!");
+        tell_verdict(index, text_buffer, VERDICT_RIGHT);
         return true;
     }
     change_score(record, -1);
@@ -62,11 +62,7 @@ bool ask_question(int index) {
     print_out(" Fel.%20c", ' ');
     move_to_column(VERDICT_COLUMN);
     print_out("%s\b\b \x84r %d.", text_buffer, record.answer);
-    // The same words in one piece: the text without its closing "= ".
-    char verdict[TEXT_BUFFER_SIZE + 24];
-    snprintf(verdict, sizeof verdict, "Fel. %.*s \x84r %d.",
-             static_cast<int>(strlen(text_buffer)) - 2, text_buffer, record.answer);
-    tell_verdict(verdict);
+    tell_verdict(index, text_buffer, VERDICT_WRONG);
     return false;
 }
 
@@ -96,14 +92,6 @@ int drop_learned() {
     return kept;
 }
 
-uint32_t drill_start = 0;
-
-double drill_rate() {
-    int32_t ticks = static_cast<int32_t>(clock_ticks() - drill_start);
-    // With no tick between the two readings there is no pace to show.
-    return ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
-}
-
 void run_drill() {
     int in_bank = num_questions;
     drill_start = clock_ticks();
@@ -115,12 +103,12 @@ void run_drill() {
         tell_progress(in_play, in_bank);
     } while (in_play != 0);
     double rate = drill_rate();
-    tell_drill_records(DRILL_DONE, rate);
+    tell_drill_end(false, rate);
     char rate_line[80];
     snprintf(rate_line, sizeof rate_line,
              "Bra!!!   Du klarade %.0f fr\x86gor/minut.   \x02 \x01 \x02 \x01 \x02", rate);
     put_text(SCREEN_OUTPUT, "\n\n");
     put_text(SCREEN_OUTPUT, rate_line);
-    tell_rate(rate_line);
+    tell_rate(rate_line, rate);
     end_program(0);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bank/bank.h"
-#include "drill/drill.h"
+#include "run/run.h"
 #include "wording/wording.h"
 
 void capitalize_word(char* word) {
@@ -14,9 +14,9 @@ void capitalize_word(char* word) {
     if (first == 0x86) word[0] = static_cast<char>(0x8F);  // å becomes Å
 }
 
-namespace {
-
 bool words_mode() { return strchr(switch_letters, 'l') != nullptr; }
+
+namespace {
 
 const char* operator_word(uint8_t op) {
     switch (op) {

@@ -14,6 +14,9 @@ const char* number_words(int16_t n);
 // The first byte of `word` in upper case ("a".."z" and "å" only).
 void capitalize_word(char* word);
 
+// Whether every number is shown in words (the switch l).
+bool words_mode();
+
 // The printed form of questions[index], in digits or, with the switch l,
 // in words; it always ends in "= " or "? ".
 void question_text(char* text_buffer, int index);

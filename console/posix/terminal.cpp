@@ -16,6 +16,7 @@
 #include "console/cp437.h"
 #include "console/output_channel.h"
 #include "console/platform.h"
+#include "console/posix/ending_signals.h"
 #include "console/terminal_state.h"
 
 namespace {
@@ -100,8 +101,7 @@ void install_handler_unless_ignored(int signal_number, void (*handler)(int)) {
 }
 
 void install_signal_handlers() {
-    const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int signal_number : ending_signals)
+    for (int signal_number : ENDING_SIGNALS)
         install_handler_unless_ignored(signal_number, on_ending_signal);
     install_handler_unless_ignored(SIGTSTP, on_suspend);
     install_handler(SIGCONT, on_continue);
@@ -151,13 +151,3 @@ void end_as_reader_gone() {
 
 // A terminal window stays open after the program: nothing to hold.
 void hold_window_open() {}
-
-// The screen already shows everything the drill would tell a page.
-void tell_question(const char* /*text*/) {}
-void tell_answer(const char* /*typed*/, int /*length*/) {}
-void tell_verdict(const char* /*text*/) {}
-void tell_progress(int /*in_play*/, int /*in_bank*/) {}
-void tell_records(const char* /*text*/, size_t /*length*/) {}
-void tell_offer(const char* /*text*/) {}
-void tell_rate(const char* /*text*/) {}
-void tell_closing(const char* /*text*/) {}

@@ -1,32 +1,39 @@
 // The practice list in the browser: appended to a list kept in the
 // browser's storage, or handed to the page for printing when the name is
-// "prn". The page keeps the lists (Module.mulboOpenList): a list is
-// appended whole or stays as it was, and lists of other runs, in this tab
-// or another, are never touched.
+// "prn" (a list the page could not show for printing is not written). The
+// page keeps the lists (Module.mulboOpenList): a list is appended whole or
+// stays as it was, and lists of other runs, in this tab or another, are
+// never touched.
 
 #include <emscripten.h>
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/platform.h"
 #include "console/web/page_wait.h"
 
 namespace {
 
-// The longest list is about 71 KB of UTF-8: it is gathered whole and
-// leaves in one piece.
-char list_buffer[96 * 1024];
-
+// The list comes gathered whole (console/practice_list.cpp) and leaves in
+// one piece.
 struct list_output {
-    output_channel channel{list_buffer, sizeof list_buffer};
     bool for_printer = false;
 };
 
 list_output list;
 
+// Hands the list to the page and waits for its answer: true once the page
+// has shown it for printing (its worksheet made, the print dialog asked
+// for); false when it could not, as when the part of the page that makes
+// worksheets cannot be fetched.
 // clang-format off
-EM_JS(void, hand_list_to_printer, (const char* bytes, int length),
-      { Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length)); });
+MULBO_PAGE_WAIT_JS(int, hand_list_to_printer, (const char* bytes, int length), {
+    try {
+        return (await Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length))) === true ? 1 : 0;
+    } catch (error) {
+        return 0;
+    }
+});
 
 // Opens the stored list of that name for this run; false when the name is
 // no list name or the stored lists cannot be reached.
@@ -61,31 +68,19 @@ EM_JS(void, close_stored_list, (), {
 
 }  // namespace
 
-bool open_list_file(const char* name) {
-    list.channel.descriptor = -1;
-    list.channel.buffered = true;
-    list.channel.failed = false;
-    list.channel.used = 0;
+bool open_list_way(const char* name) {
     list.for_printer = strcasecmp(name, "prn") == 0;
     if (list.for_printer) return true;
     return open_stored_list(name) != 0;
 }
 
-// The list is kept whole in the buffer: a list too long for it would be
-// flushed to no descriptor, which fails the channel.
-void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
+// A stored list is one record: it goes in whole or not at all.
+list_outcome send_list_and_close(const char* bytes, size_t length, void (* /*waiting*/)()) {
+    int sent = list.for_printer ? hand_list_to_printer(bytes, static_cast<int>(length))
+                                : append_whole_and_close(bytes, static_cast<int>(length));
+    return sent != 0 ? LIST_WRITTEN : LIST_NOT_WRITTEN;
+}
 
-bool close_list_file() {
-    bool whole = !list.channel.failed;
-    const int length = static_cast<int>(list.channel.used);
-    list.channel.used = 0;
-    if (list.for_printer) {
-        if (whole) hand_list_to_printer(list.channel.buffer, length);
-        return whole;
-    }
-    if (!whole) {
-        close_stored_list();
-        return false;
-    }
-    return append_whole_and_close(list.channel.buffer, length) != 0;
+void drop_list_way() {
+    if (!list.for_printer) close_stored_list();
 }

@@ -1,5 +1,5 @@
 // The console in the browser: the page's terminal emulator is the screen,
-// and the page learns how the program ended.
+// and the page hears what the drill tells as data.
 //
 // The page is the terminal: standard output and error reach its emulator,
 // and keys come from its key events.
@@ -15,58 +15,108 @@
 
 namespace {
 
+// Each event reaches the page once, as one object (Module.mulboTell):
+//   {kind: "question", text, a, op, b, words}
+//   {kind: "answer", text}
+//   {kind: "verdict", text, verdict: "right" | "wrong" | "empty", answer,
+//    a, op, b, words}, answer being the right one
+//   {kind: "progress", inPlay, inBank}
+//   {kind: "offer", text, count}, {kind: "rate", text, rate},
+//   {kind: "closing", text}, {kind: "message", text}
+//   {kind: "end", ended: "done" | "escape", rate, count, records: [{a, op,
+//    b, answer, rights, wrongs, listed, text}, ...]}, count the records made
+// op is "+", "-", "f" (worded "b fr\x86n a"), "x" or "/"; texts are UTF-8,
+// as the screen shows them.
 // clang-format off
-EM_JS(void, hand_to_page, (const char* kind, const char* bytes, int length), {
-    Module.mulboTell(UTF8ToString(kind), HEAPU8.slice(bytes, bytes + length));
+EM_JS(void, hand_words, (int kind, const char* text, int length, int number), {
+    const kinds = ["question", "answer", "verdict", "progress", "offer", "rate", "end", "closing", "message"];
+    const event = { kind: kinds[kind], text: UTF8ToString(text, length) };
+    if (event.kind === "offer") event.count = number;
+    if (event.kind === "rate") event.rate = number;
+    Module.mulboTell(event);
+});
+EM_JS(void, hand_question, (const char* text, int length, int a, int op, int b, int words,
+                            int verdict, int answer), {
+    const event = { kind: verdict < 0 ? "question" : "verdict", text: UTF8ToString(text, length),
+                    a: a, op: String.fromCharCode(op), b: b, words: words !== 0 };
+    if (verdict >= 0) {
+        event.verdict = ["right", "wrong", "empty"][verdict];
+        event.answer = answer;
+    }
+    Module.mulboTell(event);
+});
+EM_JS(void, hand_progress, (int in_play, int in_bank), {
+    Module.mulboTell({ kind: "progress", inPlay: in_play, inBank: in_bank });
+});
+EM_JS(void, gather_record, (int a, int op, int b, int answer, int rights, int wrongs, int listed,
+                            const char* text, int length), {
+    if (!Module.mulboRecords) Module.mulboRecords = [];
+    Module.mulboRecords.push({
+        a: a, op: String.fromCharCode(op), b: b, answer: answer, rights: rights, wrongs: wrongs,
+        listed: listed !== 0, text: UTF8ToString(text, length),
+    });
+});
+EM_JS(void, hand_end, (int escaped, int rate, int count), {
+    const records = Module.mulboRecords || [];
+    Module.mulboRecords = [];
+    Module.mulboTell({ kind: "end", ended: escaped ? "escape" : "done", rate: rate, count: count,
+                       records: records });
 });
 // clang-format on
 
-// The words as UTF-8, converted where every byte leaving the program is,
-// into `converted`: as much of them as fits there whatever they hold, since
-// no byte takes more than three bytes of UTF-8.
-void tell_page_through(char* converted, size_t size, const char* kind, const char* text,
-                       size_t length) {
-    output_channel words(converted, size);
+// Words as UTF-8, converted where every byte leaving the program is, into
+// `converted`: as much of them as fits there whatever they hold, since no
+// byte takes more than three bytes of UTF-8. Returns the length.
+int convert(char (&converted)[512], const char* text, size_t length) {
+    output_channel words(converted, sizeof converted);
     words.buffered = true;
-    emit(words, text, length < size / 3 ? length : size / 3);
-    hand_to_page(kind, words.buffer, static_cast<int>(words.used));
+    emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
+    return static_cast<int>(words.used);
 }
 
-void tell_page(const char* kind, const char* text, size_t length) {
+void hand_records(const drill_event& event) {
     char converted[512];
-    tell_page_through(converted, sizeof converted, kind, text, length);
+    for (int index = 0; index < event.record_count; index++) {
+        const told_record& record = event.records[index];
+        const told_question& question = record.question;
+        int length = convert(converted, record.text, strlen(record.text));
+        gather_record(question.a, question.op, question.b, record.answer, record.rights,
+                      record.wrongs, record.listed ? 1 : 0, converted, length);
+    }
+    hand_end(event.escaped ? 1 : 0, event.rate, event.record_count);
 }
 
-void tell_page(const char* kind, const char* text) { tell_page(kind, text, strnlen(text, 256)); }
+// The listener: what was shown before an event is on the page's screen
+// when the event comes.
+void tell_page(const drill_event& event) {
+    flush_output();
+    char converted[512];
+    int length = convert(converted, event.text, event.text != nullptr ? event.length : 0);
+    const told_question& question = event.question;
+    switch (event.kind) {
+    case EVENT_QUESTION:
+    case EVENT_VERDICT:
+        hand_question(
+            converted, length, question.a, question.op, question.b, question.in_words ? 1 : 0,
+            event.kind == EVENT_VERDICT ? static_cast<int>(event.verdict) : -1, event.answer);
+        break;
+    case EVENT_PROGRESS: hand_progress(event.in_play, event.in_bank); break;
+    case EVENT_END: hand_records(event); break;
+    default:
+        hand_words(event.kind, converted, length,
+                   event.kind == EVENT_OFFER ? event.count : event.rate);
+        break;
+    }
+}
 
 }  // namespace
-
-void tell_question(const char* text) { tell_page("question", text); }
-void tell_answer(const char* typed, int length) {
-    tell_page("answer", typed, length > 0 ? static_cast<size_t>(length) : 0);
-}
-void tell_verdict(const char* text) { tell_page("verdict", text); }
-void tell_offer(const char* text) { tell_page("offer", text); }
-void tell_rate(const char* text) { tell_page("rate", text); }
-void tell_closing(const char* text) { tell_page("closing", text); }
-
-void tell_progress(int in_play, int in_bank) {
-    char counts[32];
-    snprintf(counts, sizeof counts, "%d %d", in_play, in_bank);
-    tell_page("progress", counts);
-}
-
-void tell_records(const char* text, size_t length) {
-    // Room for every record, each line under 80 bytes.
-    static char converted[3 * 480 * 80];
-    tell_page_through(converted, sizeof converted, "records", text, length);
-}
 
 bool is_terminal(int descriptor) { return descriptor >= 0 && descriptor <= 2; }
 
 void console_start() {
     set_screen_descriptors(terminal.input_descriptor, terminal.output_descriptor,
                            terminal.error_descriptor);
+    drill_listener = tell_page;
     clock_ticks();
 }
 

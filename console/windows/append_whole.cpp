@@ -58,23 +58,24 @@ bool write_at_end(HANDLE file, LARGE_INTEGER end, const char* bytes, DWORD lengt
 
 }  // namespace
 
-bool append_whole_and_close(HANDLE file, const char* bytes, size_t length) {
+list_outcome append_whole_and_close(HANDLE file, const char* bytes, size_t length,
+                                    void (* /*waiting*/)()) {
     // No list comes near 4 GB; a length that would is refused whole.
     if (length > MAXDWORD) {
         CloseHandle(file);
-        return false;
+        return LIST_NOT_WRITTEN;
     }
     DWORD size = static_cast<DWORD>(length);
     DWORD written = 0;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         bool sent = WriteFile(file, bytes, size, &written, nullptr) && written == size;
-        return CloseHandle(file) && sent;
+        return CloseHandle(file) && sent ? LIST_WRITTEN : LIST_NOT_WRITTEN;
     }
     OVERLAPPED whole{};
     LARGE_INTEGER old_length{};
     if (!lock_whole_file(file, &whole) || !GetFileSizeEx(file, &old_length)) {
         CloseHandle(file);
-        return false;
+        return LIST_NOT_WRITTEN;
     }
     bool kept = write_at_end(file, old_length, bytes, size);
     if (!kept) {
@@ -84,5 +85,5 @@ bool append_whole_and_close(HANDLE file, const char* bytes, size_t length) {
     // The next run may append now.
     UnlockFileEx(file, 0, WHOLE_RANGE, WHOLE_RANGE, &whole);
     CloseHandle(file);
-    return kept;
+    return kept ? LIST_WRITTEN : LIST_NOT_WRITTEN;
 }

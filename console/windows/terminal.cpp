@@ -134,13 +134,3 @@ void give_terminal_back() {
 
 // A closed pipe on Windows is a write error like any other.
 void end_as_reader_gone() {}
-
-// The screen already shows everything the drill would tell a page.
-void tell_question(const char* /*text*/) {}
-void tell_answer(const char* /*typed*/, int /*length*/) {}
-void tell_verdict(const char* /*text*/) {}
-void tell_progress(int /*in_play*/, int /*in_bank*/) {}
-void tell_records(const char* /*text*/, size_t /*length*/) {}
-void tell_offer(const char* /*text*/) {}
-void tell_rate(const char* /*text*/) {}
-void tell_closing(const char* /*text*/) {}

@@ -5,9 +5,17 @@
 //   MULBO_SHIM_FAILING_FSYNC=PATH  fsync and fdatasync of that file fail (EIO)
 //   MULBO_SHIM_FAILING_CLOSE=PATH  close of that file closes it, and fails (EIO),
 //                                  as on a file system that writes back late
+//   MULBO_SHIM_SHORT_WRITE=PATH    the first write to that file writes half of
+//                                  its bytes, and every later one fails
+//                                  (ENOSPC), as when another program fills
+//                                  the disk in the meantime
+//   MULBO_SHIM_FAILING_TRUNCATE=PATH ftruncate of that file fails (EPERM), as
+//                                  for an append-only file (chattr +a)
 //   MULBO_SHIM_HELD_TRUNCATE=DIR   the first ftruncate writes a byte into the
 //                                  FIFO DIR/held, then waits until the FIFO
 //                                  DIR/go has been opened and closed again
+//   MULBO_SHIM_SIGNAL_IN_TRUNCATE=N the signal N is sent to the program at its
+//                                  first ftruncate, before the file is cut
 //   MULBO_SHIM_SIGNAL_IN_KEY_MODE=N the signal N comes just after the terminal
 //                                  has been put into key mode (ICANON off)
 //   MULBO_SHIM_EXIT_MARK=PATH      that file is made when the program's
@@ -43,6 +51,7 @@ bool is_named_file(int descriptor, const char* setting) {
 using close_function = int (*)(int);
 using sync_function = int (*)(int);
 using truncate_function = int (*)(int, off_t);
+using write_function = ssize_t (*)(int, const void*, size_t);
 using set_attributes_function = int (*)(int, int, const struct termios*);
 
 int really_close(int descriptor) {
@@ -95,14 +104,31 @@ int fdatasync(int descriptor) {
                                                                  : next(descriptor);
 }
 
+ssize_t write(int descriptor, const void* bytes, size_t length) {
+    static write_function next = next_definition<write_function>("write");
+    static bool shortened = false;
+    if (!is_named_file(descriptor, "MULBO_SHIM_SHORT_WRITE"))
+        return next(descriptor, bytes, length);
+    if (shortened || length < 2) return failed_with(ENOSPC);
+    shortened = true;
+    return next(descriptor, bytes, length / 2);
+}
+
 int ftruncate(int descriptor, off_t length) noexcept {
     static truncate_function next = next_definition<truncate_function>("ftruncate");
     static bool held = false;
+    static bool signalled = false;
+    const char* signal_number = getenv("MULBO_SHIM_SIGNAL_IN_TRUNCATE");
+    if (signal_number != nullptr && *signal_number != '\0' && !signalled) {
+        signalled = true;
+        kill(getpid(), atoi(signal_number));
+    }
     const char* directory = getenv("MULBO_SHIM_HELD_TRUNCATE");
     if (directory != nullptr && *directory != '\0' && !held) {
         held = true;
         hold_until_told(directory);
     }
+    if (is_named_file(descriptor, "MULBO_SHIM_FAILING_TRUNCATE")) return failed_with(EPERM);
     return next(descriptor, length);
 }
 

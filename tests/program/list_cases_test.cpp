@@ -1,6 +1,8 @@
 // The cases every backend's list tests run (tests/lists/cases.txt), here
 // against the built program: runs that append to one list file at the same
-// moment, and runs whose list fails half way at a file size limit.
+// moment, and runs whose list cannot go in: refused before it is begun at a
+// file size limit, or, to be held before their cut-back, failing half way
+// as on a disk that filled meanwhile (the fault shim's short write).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -117,8 +119,11 @@ protected:
         ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
         int held_reader = open(held.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(held_reader, 0);
-        for (auto& run : failing)
-            run->options.environment = with_fault_shim({"MULBO_SHIM_HELD_TRUNCATE=" + place.path});
+        for (auto& run : failing) {
+            run->options.file_size_limit = -1;
+            run->options.environment = with_fault_shim(
+                {"MULBO_SHIM_SHORT_WRITE=" + list_file, "MULBO_SHIM_HELD_TRUNCATE=" + place.path});
+        }
         start_together(each_of({&failing}));
         int holding = 0;
         while (holding < static_cast<int>(failing.size()) && ended(failing) == 0) {

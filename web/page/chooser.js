@@ -9,7 +9,8 @@ import {
 const $ = (id) => document.getElementById(id);
 
 const choice = { counts: {}, words: false, list: { to: 'printer', name: 'lista.txt' } };
-// Once typed in, the typed field is the pupil's own until it is emptied.
+// Once typed in, the typed field is the teacher's own: while it is being
+// edited, even empty, and after, unless it was left empty.
 let typedByHand = false;
 let changed = () => {};
 
@@ -23,8 +24,13 @@ function setDisabled(control, disabled, next) {
   if (disabled && hadFocus) next().focus();
 }
 
+// The notice is brought into sight (on a phone it may be below the screen),
+// unless someone is typing in a field, which stays where it is.
 export function showNotice(text) {
   $('notice').textContent = text;
+  if (text !== '' && !document.activeElement?.matches('input[type="text"]')) {
+    $('notice').scrollIntoView({ block: 'nearest' });
+  }
 }
 
 // What "Starta" would run: the typed field's words, or nothing when they
@@ -52,9 +58,10 @@ function showChoice() {
   changed();
 }
 
-// Four switches in all: a fifth is refused here, before the program sees it.
+// Four switches in all (MOST_SWITCHES): a fifth is refused here, before the
+// program sees it.
 function refuseFifth() {
-  showNotice(`Högst ${MOST_SWITCHES} val i allt. Ta bort något först.`);
+  showNotice('Du kan välja högst fyra. Ta bort ett först.');
 }
 
 function change(apply) {
@@ -119,10 +126,15 @@ export function setUpChooser({ start, changed: onChange }) {
   }
   $('list-name').addEventListener('input', takeListName);
   $('typed').addEventListener('input', () => {
-    typedByHand = $('typed').value.trim() !== '';
-    if (!typedByHand) showChoice();
+    typedByHand = true;
     showStartable();
     changed();
+  });
+  // Left empty, it shows the chooser's line again.
+  $('typed').addEventListener('blur', () => {
+    if ($('typed').value.trim() !== '') return;
+    typedByHand = false;
+    showChoice();
   });
   $('typed').addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing) return;

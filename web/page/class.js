@@ -4,8 +4,12 @@
 // the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
 
-import { KINDS, factName, factOfCode, gridOf, kindName, kindSwitch, unpackResult } from './facts.js';
+import { tableOfSwitch, unpackResult } from './facts.js';
 import { element } from './element.js';
+import { heatLegend, heatMap } from './heat-map.js';
+import { showSuggestion, suggestion } from './handout.js';
+import { drillInWords } from './drill-words.js';
+import { classCsv } from './class-csv.js';
 import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
 
@@ -32,7 +36,7 @@ function addResult(text) {
   }
   const results = keptResults();
   if (results.some((kept) => kept.id === result.id)) {
-    notice(`${result.name}s resultat finns redan i klassen.`);
+    notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
   results.push(result);
@@ -47,37 +51,49 @@ function addResult(text) {
   return true;
 }
 
+// "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
+const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
+
 function forgetPupil(name) {
-  if (!window.confirm(`Vill du glömma allt om ${name} på den här enheten?`)) return;
+  if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
+  const rows = [...$('pupils').tBodies[0].rows];
+  const at = rows.findIndex((row) => row.dataset.name === name);
   keep(keptResults().filter((result) => result.name !== name));
-  notice(`${name} är glömd.`);
+  notice(`${genitive(name)} resultat är borttagna.`);
   show();
+  focusAfterForgetting(at);
+}
+
+// After a row has gone: the row now in its place, else the one before it,
+// else (the class empty) the heading of the class.
+function focusAfterForgetting(at) {
+  const buttons = [...$('pupils').tBodies[0].querySelectorAll('button.forget')];
+  const next = buttons[Math.min(at, buttons.length - 1)];
+  if (next) next.focus();
+  else $('sheet-title').focus();
 }
 
 function forgetClass() {
-  if (!window.confirm('Vill du glömma hela klassen på den här enheten?')) return;
+  if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
   localStorage.removeItem(KEY);
-  notice('Klassen är glömd.');
+  notice('Klassen är borttagen.');
   show();
+  $('sheet-title').focus();
 }
 
 // ---- What the class shows -------------------------------------------------------
 
-// The kinds of table a command line drills, as facts.js names them.
-const SWITCH_KINDS = { a: '+', a0: '+', a1: '+10', s: '-', s0: '-', s1: 'f', s2: '-10', s3: 'f10', m: 'x', d: '/' };
+// The kinds of table a command line drills, as the catalogue names them.
 function kindsOf(commandLine) {
   const kinds = [];
   for (const word of commandLine.split(' ')) {
-    const letters = word.replace(/^[-/]/, '');
-    let kind = SWITCH_KINDS[letters];
-    if (!kind && (letters[0] === 'm' || letters[0] === 'd')) kind = SWITCH_KINDS[letters[0]];
+    const kind = tableOfSwitch(word)?.kind;
     if (kind && !kinds.includes(kind)) kinds.push(kind);
   }
   return kinds;
 }
 
 const dateText = (at) => new Date(at).toLocaleString('sv-SE', { dateStyle: 'short', timeStyle: 'short' });
-const pupilsWord = (n) => `${n} ${n === 1 ? 'elev' : 'elever'}`;
 
 // For each kind drilled: who drilled it, and per fact the pupils who
 // needed more tries.
@@ -99,98 +115,40 @@ function classCounts(results) {
   return counts;
 }
 
-function heatGrid(kind, { pupils, facts }) {
-  const { rows, columns, rowTitle, columnTitle } = gridOf(kind);
-  const grid = element('table', { class: 'heat-grid', 'data-kind': kind });
-  grid.append(element('caption', {}, `${kindName(kind)} (${pupilsWord(pupils.size)}): rader ${rowTitle}, kolumner ${columnTitle}`));
-  const head = element('tr', {}, element('th', { scope: 'col' }, ''));
-  for (const column of columns) head.append(element('th', { scope: 'col' }, String(column)));
-  grid.append(element('thead', {}, head));
-  const body = element('tbody');
-  const code0 = KINDS.indexOf(kind) * 100;
-  for (const row of rows) {
-    const line = element('tr', {}, element('th', { scope: 'row' }, String(row)));
-    for (const column of columns) {
-      const count = facts.get(code0 + row * 10 + column)?.size ?? 0;
-      const level = count === 0 ? 0 : Math.min(5, Math.ceil((count / pupils.size) * 5));
-      const name = factName(kind, row, column);
-      line.append(element('td', {
-        class: `heat heat-${level}`, 'data-fact': name, 'data-count': count,
-        title: `${name}: ${pupilsWord(count)}`,
-        'aria-label': `${name}: ${count} av ${pupils.size} behövde fler försök`,
-      }, count === 0 ? '' : String(count)));
-    }
-    body.append(line);
-  }
-  grid.append(body);
-  return grid;
-}
-
-// The kind where the class needed the most tries, and its hardest facts.
-function suggestion(counts) {
-  let best = null;
-  for (const [kind, { facts }] of counts) {
-    let total = 0;
-    for (const pupils of facts.values()) total += pupils.size;
-    if (total > 0 && (best === null || total > best.total)) best = { kind, total, facts };
-  }
-  if (best === null) return null;
-  const hardest = [...best.facts].sort((one, other) => other[1].size - one[1].size || one[0] - other[0]).slice(0, 5)
-    .map(([code, pupils]) => `${factOfCode(code).name} (${pupilsWord(pupils.size)})`);
-  return { kind: best.kind, command: `mulbo ${kindSwitch(best.kind)}`, hardest };
-}
-
 function show() {
   const results = keptResults().sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
   $('sheet-date').textContent = `Utskrivet ${dateText(Date.now())}`;
   $('class-empty').hidden = results.length > 0;
   $('class-content').hidden = results.length === 0;
   const counts = classCounts(results);
-  $('class-grids').replaceChildren(...KINDS.filter((kind) => counts.has(kind)).map((kind) => heatGrid(kind, counts.get(kind))));
-  const suggested = suggestion(counts);
-  if (suggested) {
-    const link = element('a', { href: `index.html?${kindSwitch(suggested.kind)}` }, suggested.command);
-    $('suggestion').replaceChildren(`Förslag till nästa övning för klassen: ${kindName(suggested.kind)}, `, link,
-      `. Svårast: ${suggested.hardest.join(', ')}.`);
-  } else {
-    $('suggestion').textContent = 'Ingen i klassen behövde fler försök. Förslag: prova ett nytt räknesätt.';
-  }
+  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts));
+  showSuggestion($('suggestion'), suggestion(counts));
   const body = $('pupils').tBodies[0];
   body.replaceChildren();
   for (const result of results) {
     const practise = result.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
-    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Glöm ${result.name}`);
+    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Ta bort ${result.name}`);
     forget.addEventListener('click', () => forgetPupil(result.name));
     body.append(element('tr', { 'data-name': result.name },
-      element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, `mulbo ${result.args}`),
+      element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, drillInWords(result.args)),
       element('td', {}, String(result.rate)), element('td', {}, practise.length ? practise.join(', ') : 'inget'),
       element('td', { class: 'control' }, forget)));
   }
+  showScrollHint();
 }
 
-// ---- The CSV file: one row per pupil and fact, UTF-8 -------------------------------
-
-// A field a spreadsheet would take for a formula ("=", "+", "-", "@") is
-// written as text, with an apostrophe first: a name is the pupil's own input.
-const csvField = (value) => {
-  let text = String(value);
-  if (typeof value === 'string' && /^[=+\-@\t\r]/.test(text)) text = `'${text}`;
-  return /[",\n\r;]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
-};
-
-function classCsv(results = keptResults()) {
-  const rows = [['namn', 'datum', 'övning', 'frågor per minut', 'fråga', 'fel', 'kvar på övningslistan']];
-  for (const result of results) {
-    const common = [result.name, dateText(result.at), `mulbo ${result.args}`, result.rate];
-    if (result.facts.length === 0) rows.push([...common, '', '', '']);
-    for (const fact of result.facts) rows.push([...common, fact.name, fact.wrongs, fact.listed ? 'ja' : 'nej']);
-  }
-  return `${rows.map((row) => row.map(csvField).join(',')).join('\r\n')}\r\n`;
+// On a narrow screen the pupils' table scrolls sideways: it says so.
+function showScrollHint() {
+  const frame = document.querySelector('.pupils-frame');
+  const wider = frame.scrollWidth > frame.clientWidth + 1;
+  $('pupils-hint').hidden = !wider;
+  frame.classList.toggle('scrolls', wider);
 }
+
+// ---- The CSV file ---------------------------------------------------------------------
 
 function saveCsv() {
-  // A byte-order mark, so that spreadsheets read the letters å, ä and ö.
-  const file = new Blob(['\ufeff', classCsv()], { type: 'text/csv;charset=utf-8' });
+  const file = new Blob([classCsv(keptResults())], { type: 'text/csv;charset=utf-8' });
   const link = element('a', { href: URL.createObjectURL(file), download: 'klassen.csv' });
   document.body.append(link);
   link.click();
@@ -245,13 +203,30 @@ function fromAddress() {
 
 $('scan').addEventListener('click', scan);
 $('scan-stop').addEventListener('click', stopScanning);
-$('add-pasted').addEventListener('click', () => {
-  if (addResult($('pasted').value.trim())) $('pasted').value = '';
+function addPasted() {
+  notice(''); // a new attempt: what the last one said is no longer news
+  const text = $('pasted').value.trim();
+  if (text === '') {
+    notice('Klistra in elevens länk i fältet först.');
+    return;
+  }
+  if (addResult(text)) $('pasted').value = '';
+}
+$('add-pasted').addEventListener('click', addPasted);
+$('pasted').addEventListener('keydown', (event) => {
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    addPasted();
+  }
 });
+$('pasted').addEventListener('input', () => notice(''));
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);
 $('forget-all').addEventListener('click', forgetClass);
 window.addEventListener('hashchange', fromAddress);
+// The frame narrower (a turned phone) or the table wider (a longer name).
+new ResizeObserver(showScrollHint).observe(document.querySelector('.pupils-frame'));
+new ResizeObserver(showScrollHint).observe($('pupils'));
 show();
 fromAddress();
 keepSiteOffline();

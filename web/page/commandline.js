@@ -1,16 +1,10 @@
 // The command line a pupil's choices make, and the address that carries it.
 
-// The tables as the chooser shows them, in the order their switches go.
-export const TABLES = [
-  { switch: '-a', name: 'Addition', example: '7+3' },
-  { switch: '-a1', name: 'Addition med tiotal', example: '37+5' },
-  { switch: '-s', name: 'Subtraktion', example: '15-7' },
-  { switch: '-s1', name: 'Subtraktion med "från"', example: '7 från 15' },
-  { switch: '-s2', name: 'Subtraktion med tiotal', example: '47-3' },
-  { switch: '-s3', name: 'Subtraktion med tiotal och "från"', example: '3 från 47' },
-  { switch: '-m', name: 'Multiplikation', example: '8·2' },
-  { switch: '-d', name: 'Division', example: '17/3 blir 5' },
-];
+import { TABLES } from './tables.js';
+
+// The tables as the chooser shows them, in the order their switches go:
+// the program's catalogue.
+export { TABLES };
 
 // The program takes one to four switches.
 export const MOST_SWITCHES = 4;
@@ -43,10 +37,12 @@ export function badListName(name) {
 
 export const commandLineText = (switches) => ['mulbo', ...switches].join(' ');
 
-// index.html?-a+-m+-l is "mulbo -a -m -l".
+// index.html?-a+-m+-l is "mulbo -a -m -l"; what follows an "&" is the
+// page's own choices (an "&" in an argument is written "%26").
 export function argumentsOfSearch(search) {
   return search
     .replace(/^\?/, '')
+    .split('&')[0]
     .split('+')
     .filter((part) => part !== '')
     .map((part) => {
@@ -60,3 +56,10 @@ export function argumentsOfSearch(search) {
 
 export const searchOf = (switches) =>
   switches.length === 0 ? '' : `?${switches.map((part) => encodeURIComponent(part)).join('+')}`;
+
+// "&utan-svar" after the command line: the worksheet is printed without
+// the answers, on every device that opens the link.
+const WITHOUT_ANSWERS = 'utan-svar';
+export const optionsOfSearch = (search) => ({ withoutAnswers: search.split('&').slice(1).includes(WITHOUT_ANSWERS) });
+export const searchOfDrill = (switches, { withoutAnswers = false } = {}) =>
+  searchOf(switches) + (withoutAnswers && switches.length > 0 ? `&${WITHOUT_ANSWERS}` : '');

@@ -2,20 +2,18 @@
 // not at once to "Kör igen", so that a second Enter or tap right after the
 // last answer does not start a new drill.
 
-import { scrollTerminalTo, screenLines } from './drill.js';
+import { scrollTerminalTo } from './drill.js';
 
 const $ = (id) => document.getElementById(id);
 const SETTLE_MS = 600;
 let endedAt = -Infinity;
 let keyAfterEnd = null;
+// The last message the program told before it ended (the one that ended
+// it), with the row of the screen's record where it ends.
+let message = null;
 
-// The program's first message line after its two lines of banner: a
-// message about a file where there is one.
-function firstMessage(lines) {
-  const aboutFile = lines.findIndex((line) => line.startsWith('mulbo: '));
-  if (aboutFile >= 0) return { row: aboutFile, text: lines[aboutFile] };
-  const row = lines.findIndex((line, index) => index >= 2 && line.trim() !== '');
-  return row >= 0 ? { row, text: lines[row] } : null;
+export function messageTold(event) {
+  if (event.kind === 'message') message = event;
 }
 
 const words = {
@@ -25,10 +23,13 @@ const words = {
 };
 
 export function resetEnd() {
+  message = null;
   $('after').hidden = true;
   $('problem').hidden = true;
   $('problem').textContent = '';
   $('status').textContent = '';
+  $('status-detail').hidden = true;
+  $('status-detail').open = false;
   if (keyAfterEnd) document.removeEventListener('keydown', keyAfterEnd, true);
   keyAfterEnd = null;
 }
@@ -50,9 +51,13 @@ export function showEnd(code) {
   endedAt = refused ? -Infinity : performance.now();
   $('again').hidden = refused;
   $('after').hidden = false;
-  $('status').textContent = words[code] ?? (refused ? '' : `Programmet slutade med status ${code}.`);
+  $('status').textContent = words[code] ?? (refused ? '' : 'Övningen avbröts.');
+  // Any other end: its status is for the teacher, folded away.
+  if (!(code in words) && !refused) {
+    $('status-code').textContent = `Programmet slutade med status ${code}.`;
+    $('status-detail').hidden = false;
+  }
   if (refused) {
-    const message = firstMessage(screenLines());
     $('problem').textContent = message
       ? `Det gick inte. Programmet säger: ${message.text.trim()}`
       : 'Det gick inte att starta övningen.';

@@ -12,8 +12,10 @@ const ROWS = 25;
 const $ = (id) => document.getElementById(id);
 
 // Who listens to the run: `screen` after each output is on screen, `told`
-// for what the drill tells (kind, text), `started` with the arguments,
-// `ended` with the exit status.
+// for each event the drill tells (an object: its `kind` and its fields, as
+// console/web/terminal.cpp lists them; a message also with the `row` of the
+// screen's record where it ends), `started` with the arguments, `ended`
+// with the exit status.
 const listeners = { screen: [], told: [], ended: [], started: [] };
 export function onDrill(event, listener) {
   listeners[event].push(listener);
@@ -75,9 +77,6 @@ function makeTerminal(Terminal) {
   });
   terminal.onWriteParsed(() => {
     exposed.lastShownAt = performance.now();
-    if (exposed.firstQuestionAt === null && /= ?$/.test(cursorLine().text)) {
-      exposed.firstQuestionAt = exposed.lastShownAt;
-    }
     notify('screen');
   });
   terminal.onData((data) => sendKeys(data));
@@ -235,9 +234,6 @@ async function tone(frequency, milliseconds) {
 
 // ---- One run -------------------------------------------------------------------
 
-// What the drill tells the page comes as UTF-8, converted in the program.
-const decoder = new TextDecoder();
-
 const isExit = (thrown) => thrown && (thrown.name === 'ExitStatus' || /^ExitStatus/.test(String(thrown)));
 window.addEventListener('error', (event) => {
   if (isExit(event.error)) event.preventDefault();
@@ -254,8 +250,10 @@ export function stopDrill() {
   run.keys.wake?.();
 }
 
-// Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn",
-// `openList(name)` opens a stored list, `failed(text)` hears that the
+// Runs "mulbo args…"; `printList(bytes)` takes the list meant for "prn"
+// and resolves to true once it is shown for printing (anything else, and
+// the program says the list could not be written), `openList(name)` opens
+// a stored list, `failed(text)` hears that the
 // program could not start; with `keypad` the terminal's input asks for no
 // on-screen keyboard.
 export async function runDrill(args, { printList, openList, failed, keypad }) {
@@ -282,25 +280,54 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
   if (current !== run) return;
 
   // The program's bytes, one write per turn of the event loop once the
-  // emulator is in its place.
+  // emulator is in its place. A mark in them runs its `parsed` once the
+  // emulator has taken in every byte before it.
   const output = [];
+  const marks = [];
   let shown = false;
   let flushing = false;
-  const put = (byte) => {
-    if (byte === null || byte === undefined || run.abandoned) return;
-    output.push(byte & 0xff);
+  const writeOut = () => {
+    let from = 0;
+    for (const { at, parsed } of marks.splice(0)) {
+      terminal.write(Uint8Array.from(output.slice(from, at)), parsed);
+      from = at;
+    }
+    if (from < output.length) terminal.write(Uint8Array.from(output.slice(from)));
+    output.length = 0;
+  };
+  const flushSoon = () => {
     if (flushing || !shown) return;
     flushing = true;
     queueMicrotask(() => {
       flushing = false;
-      if (!run.abandoned) terminal.write(Uint8Array.from(output.splice(0)));
+      if (!run.abandoned) writeOut();
     });
+  };
+  const put = (byte) => {
+    if (byte === null || byte === undefined || run.abandoned) return;
+    output.push(byte & 0xff);
+    flushSoon();
+  };
+  const mark = (parsed) => {
+    marks.push({ at: output.length, parsed: () => current === run && parsed() });
+    flushSoon();
+  };
+  // The program shows what stands before an event before it tells it.
+  const told = (event) => {
+    if (run.abandoned) return;
+    if (event.kind === 'question' && exposed.firstQuestionAt === null) {
+      mark(() => { exposed.firstQuestionAt ??= performance.now(); });
+    }
+    // A message is heard with the row it ends on, once it is there.
+    if (event.kind === 'message') mark(() => notify('told', { ...event, row: cursorLine().row }));
+    else notify('told', event);
   };
   const ended = (code) => {
     run.over = true;
     terminalReady.then(() => {
       if (run.abandoned) return;
-      terminal.write(Uint8Array.from(output.splice(0)), () => {
+      writeOut();
+      terminal.write('', () => {
         exposed.status = code;
         notify('ended', code);
       });
@@ -319,7 +346,7 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
     mulboTone: (frequency, milliseconds) => (run.abandoned ? Promise.resolve() : tone(frequency, milliseconds)),
     mulboPrintList: (bytes) => run.abandoned || printList(bytes),
     mulboOpenList: openList,
-    mulboTell: (kind, bytes) => run.abandoned || notify('told', kind, decoder.decode(bytes)),
+    mulboTell: told,
   }).catch((error) => {
     if (isExit(error) || run.abandoned) return;
     run.over = true;
@@ -340,7 +367,7 @@ export async function runDrill(args, { printList, openList, failed, keypad }) {
   if (keypad) terminal.textarea.setAttribute('inputmode', 'none');
   else terminal.textarea.removeAttribute('inputmode');
   shown = true;
-  if (output.length > 0 && !run.over) terminal.write(Uint8Array.from(output.splice(0)));
+  if (!run.over) writeOut();
   fitTerminal();
   terminal.focus();
 }

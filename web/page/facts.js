@@ -2,46 +2,48 @@
 // into its tables, each record placed in its table's grid on the one-digit
 // parts, described in words, and packed small for handing in.
 
-// The kinds of table, in the order their numbers are packed.
-export const KINDS = ['+', '+10', '-', 'f', '-10', 'f10', 'x', '/'];
-const KIND_NAMES = {
-  '+': 'plus', '+10': 'plus med tiotal', '-': 'minus', f: 'från', '-10': 'minus med tiotal',
-  f10: 'från med tiotal', x: 'gånger', '/': 'delat med',
-};
-const KIND_SWITCHES = { '+': '-a', '+10': '-a1', '-': '-s', f: '-s1', '-10': '-s2', f10: '-s3', x: '-m', '/': '-d' };
-export const kindName = (kind) => KIND_NAMES[kind] ?? kind;
-export const kindSwitch = (kind) => KIND_SWITCHES[kind];
+import { TABLES } from './tables.js';
+
+// The kinds of table, in the order their numbers are packed: the
+// catalogue's.
+export const KINDS = TABLES.map((table) => table.kind);
+const tableOfKind = (kind) => TABLES.find((table) => table.kind === kind);
+export const kindName = (kind) => tableOfKind(kind)?.name ?? kind;
+export const kindSwitch = (kind) => tableOfKind(kind)?.switch;
+
+// The table a switch of a command line adds ("-a0" is "-a", "-m5" is "-m"),
+// or undefined.
+export function tableOfSwitch(word) {
+  const [, letter, modifier] = word.match(/^[-/](.)(.?)/s) ?? [];
+  return TABLES.find((table) => table.letter === letter &&
+    (table.modifier === modifier || table.anyModifier || (modifier === '0' && table.sameWith0)));
+}
 
 // The grid of a kind: what its rows and columns are, and their numbers.
 export function gridOf(kind) {
-  const digits = [...Array(10).keys()];
-  if (kind === 'x') return { rows: digits, columns: digits, rowTitle: 'första talet', columnTitle: 'andra talet' };
-  if (kind === '/') return { rows: digits.slice(1), columns: digits, rowTitle: 'delat med', columnTitle: 'svaret' };
-  if (kind.startsWith('+')) return { rows: digits, columns: digits, rowTitle: 'första talets ental', columnTitle: 'andra talet' };
-  return { rows: digits, columns: digits, rowTitle: 'talet du tar bort', columnTitle: 'svarets ental' };
+  const { rows, columns, rowTitle, columnTitle } = tableOfKind(kind);
+  return { rows, columns, rowTitle, columnTitle };
 }
 
-function kindOf(record) {
-  const tens = record.op === '+' ? record.a >= 10 : record.answer >= 10;
-  if (record.op === '+' || record.op === '-' || record.op === 'f') return tens ? `${record.op}10` : record.op;
-  return record.op;
+// The table of a record: of its operator, the one with tens when the part
+// that has them does.
+function tableOf(record) {
+  const tables = TABLES.filter((table) => table.op === record.op);
+  return tables.find((table) => table.tensPart !== null && record[table.tensPart] >= 10)
+    ?? tables.find((table) => table.tensPart === null);
 }
 
-// Row and column of a record in its grid, on the one-digit parts.
-function placeOf(record) {
-  if (record.op === 'x') return { row: record.a, column: record.b };
-  if (record.op === '/') return { row: record.b, column: record.answer };
-  if (record.op === '+') return { row: record.a % 10, column: record.b };
-  return { row: record.b, column: record.answer % 10 };
-}
+// Row and column of a record in its table's grid, on the one-digit parts.
+const placeOf = (record, table) => ({ row: record[table.rowPart] % 10, column: record[table.columnPart] % 10 });
 
 // A fact of a grid by its place, for a page that has no question text.
 export function factName(kind, row, column) {
-  const tens = kind.endsWith('10') ? ' (med tiotal)' : '';
-  if (kind === 'x') return `${row}·${column}`;
-  if (kind === '/') return `${row * column}/${row}`;
-  if (kind.startsWith('+')) return `${row}+${column}${tens}`;
-  if (kind.startsWith('f')) return `${row} från ${row + column}${tens}`;
+  const { op, tensPart } = tableOfKind(kind);
+  const tens = tensPart !== null ? ' (med tiotal)' : '';
+  if (op === 'x') return `${row}·${column}`;
+  if (op === '/') return `${row * column}/${row}`;
+  if (op === '+') return `${row}+${column}${tens}`;
+  if (op === 'f') return `${row} från ${row + column}${tens}`;
   return `${row + column}-${row}${tens}`;
 }
 
@@ -54,7 +56,7 @@ export function factOfCode(code) {
   return { kind, row, column, name: kind === undefined ? '' : factName(kind, row, column) };
 }
 
-// How a record went: right at once, right after more tries, still on the
+// How a record went: right at once, right after several tries, still on the
 // practice list (as the drill says), or not asked.
 export function outcomeOf(record) {
   if (record.listed) return 'listed';
@@ -75,38 +77,41 @@ export function saidOf(record) {
     return record.rights > 0
       ? `${name}: fel ${times(record.wrongs)} och rätt ${times(record.rights)}. Den är kvar på övningslistan.`
       : `${name}: fel ${times(record.wrongs)}. Den är kvar på övningslistan.`;
-  default: return `${name}: inte frågad`;
+  default: return `${name}: kom inte med den här gången`;
   }
 }
 
-// The drill's telling: its first line "done 12" or "escape 12" (how it ended,
-// answers per minute), then one line per record as finish.h describes them.
-export function parseRecords(text) {
-  const lines = text.split('\n').filter((line) => line !== '');
-  const [ending, rate] = (lines.shift() ?? '').split(' ');
-  const records = lines.map((line) => {
-    const parts = line.match(/^(-?\d+) (\S) (-?\d+) (-?\d+) (\d+) (\d+) ([01]) (.*)$/);
-    if (!parts) throw new Error(`not a record: ${line}`);
-    const record = {
-      a: Number(parts[1]), op: parts[2], b: Number(parts[3]), answer: Number(parts[4]),
-      rights: Number(parts[5]), wrongs: Number(parts[6]), listed: parts[7] === '1', text: parts[8],
-    };
+const OPERATORS = ['+', '-', 'f', 'x', '/'];
+const isCount = (value) => Number.isInteger(value) && value >= 0;
+const isRecord = (record) =>
+  OPERATORS.includes(record?.op) && [record.a, record.b, record.answer].every(Number.isInteger) &&
+  isCount(record.rights) && isCount(record.wrongs) && typeof record.listed === 'boolean' &&
+  typeof record.text === 'string';
+
+// The drill's end as it tells it (console/web/terminal.cpp): how it ended,
+// the answers per minute as shown, and every record made, `count` of them.
+// Null unless every record is there and whole.
+export function recordsOf({ ended, rate, count, records }) {
+  if (!Array.isArray(records) || records.length !== count || !records.every(isRecord)) return null;
+  const facts = records.map(({ a, op, b, answer, rights, wrongs, listed, text }) => {
+    const record = { a, op, b, answer, rights, wrongs, listed, text };
     record.name = record.text.replace(/[=?] $/, '');
-    record.kind = kindOf(record);
-    Object.assign(record, placeOf(record));
+    const table = tableOf(record);
+    record.kind = table?.kind ?? record.op;
+    if (table) Object.assign(record, placeOf(record, table));
     record.code = KINDS.indexOf(record.kind) * 100 + record.row * 10 + record.column;
     return record;
   });
-  return { ended: ending === 'done' ? 'done' : 'escape', rate: Number(rate), records, tables: tablesOf(records) };
+  return { ended: ended === 'done' ? 'done' : 'escape', rate, records: facts, tables: tablesOf(facts) };
 }
 
-// The tables in the order of the command line: 100 records each, 90 for
-// division, one after the other.
+// The tables in the order of the command line, one after the other, each
+// as many records as its switch adds.
 function tablesOf(records) {
   const tables = [];
   for (const record of records) {
     const last = tables.at(-1);
-    const size = record.op === '/' ? 90 : 100;
+    const size = tableOfKind(record.kind)?.questions ?? 100;
     if (last && last.kind === record.kind && last.records.length < size) last.records.push(record);
     else tables.push({ kind: record.kind, records: [record] });
   }

@@ -6,6 +6,7 @@
 
 import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
+import { groupsText } from './groups-view.js';
 import { keepList, keptList } from './kept.js';
 
 const KEY = 'mulbo.framsteg';
@@ -115,7 +116,11 @@ export function showHistory() {
   if (hard.length > 0) {
     const list = element('ul', { class: 'hard' });
     for (const fact of hard) list.append(element('li', {}, `${fact.name}: svår ${fact.count === 1 ? 'en gång' : `${fact.count} gånger`}`));
-    parts.push(element('h3', {}, `Svårast de senaste ${Math.min(LATELY, drills.length)} övningarna`), list);
+    const lately = Math.min(LATELY, drills.length);
+    parts.push(element('h3', {}, lately === 1 ? 'Svårast i den senaste övningen' : `Svårast de senaste ${lately} övningarna`), list);
+    // Grouped by the way of thinking that helps, over all the hard facts.
+    const groups = groupsText(drills.slice(-LATELY).flatMap((drill) => drill.facts.map(({ code }) => ({ code }))));
+    if (groups) parts.push(element('p', { class: 'groups', id: 'framsteg-groups' }, `Öva mest på: ${groups}.`));
   } else {
     parts.push(element('p', {}, 'Inga svåra frågor de senaste övningarna.'));
   }

@@ -2,7 +2,7 @@
 // screens (or on request). Its buttons never take the focus: the terminal
 // keeps it, so that a keyboard's keys still reach the program after a tap.
 
-import { cursorLine, focusTerminal, sendKeys } from './drill.js';
+import { focusTerminal, sendKeys } from './drill.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -36,8 +36,10 @@ export function showKeypad() {
   showKeysFor(false);
 }
 
-export function showAnswerKeys() {
-  const offered = /\[nj\] ?$/.test(cursorLine().text);
+// After each event of the drill: "Ja" and "Nej" from its offer of the list
+// until the next thing it tells.
+export function showKeysForTold({ kind }) {
+  const offered = kind === 'offer';
   if (offered !== $('keypad').classList.contains('offer')) showKeysFor(offered);
 }
 

@@ -12,11 +12,11 @@
 // soon as it is shown.
 
 import { exposed } from './testing.js';
-import { argumentsOfSearch, searchOf } from './commandline.js';
+import { argumentsOfSearch, optionsOfSearch, searchOfDrill } from './commandline.js';
 import { loadDrill, onDrill, runDrill, stopDrill } from './drill.js';
-import { hideKeypad, keypadWanted, showAnswerKeys, showKeypad } from './keypad.js';
+import { hideKeypad, keypadWanted, showKeysForTold, showKeypad } from './keypad.js';
 import { clearField, hideField, showTold } from './question-field.js';
-import { justEnded, resetEnd, showEnd, showFailure } from './drill-end.js';
+import { justEnded, messageTold, resetEnd, showEnd, showFailure } from './drill-end.js';
 import { enterDrillEntry, leaveDrillEntry, onHistoryMove } from './going-back.js';
 import { resetProgress, showProgress } from './progress-bar.js';
 import { readAloud } from './reading.js';
@@ -28,6 +28,8 @@ const $ = (id) => document.getElementById(id);
 // fetched before anything else is set up.
 const fromAddress = argumentsOfSearch(location.search);
 if (fromAddress.length > 0) loadDrill();
+// A shared link's "Utan svar" prints the same worksheet here.
+if (optionsOfSearch(location.search).withoutAnswers) $('without-answers').checked = true;
 
 // ---- The rest of the page: fetched once, set up once ----------------------
 
@@ -61,7 +63,7 @@ const loadRestNow = () => loadRest().catch(() => {});
 
 // `use(rest)` now if the rest is here, else once it is (in the order asked).
 // If it cannot be fetched, only an asker that waits for the outcome (the
-// program opening a list) hears of it; the rest is left undone.
+// program opening or printing a list) hears of it; the rest is left undone.
 function withRest(use) {
   if (rest) return use(rest);
   const done = loadRest().then(use);
@@ -78,11 +80,13 @@ function start(args) {
   $('drill').hidden = false;
   $('stored-lists').hidden = true;
   document.body.classList.add('drilling');
+  // The drill starts at the top, wherever the chooser was scrolled to.
+  window.scrollTo(0, 0);
   resetEnd();
   clearField();
   resetProgress();
   showKeypad();
-  enterDrillEntry(searchOf(args));
+  enterDrillEntry(searchOfDrill(args, { withoutAnswers: withoutAnswers() }));
   runDrill(args, {
     printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: withoutAnswers() })),
     openList: (name) => withRest((page) => page.openList(name)),
@@ -99,14 +103,15 @@ function backToChooser() {
   $('stored-lists').hidden = false;
 }
 
-onDrill('screen', showAnswerKeys);
 // Nothing of an earlier drill is shown before the rest of the page is here.
 onDrill('started', () => rest?.hideAfterDrill());
 onDrill('told', showTold);
-onDrill('told', (kind, text) => {
-  if (kind === 'progress') showProgress(text);
-  else if (kind === 'records') withRest((page) => page.recordsTold(text));
-  else readAloud(kind, text);
+onDrill('told', showKeysForTold);
+onDrill('told', messageTold);
+onDrill('told', (event) => {
+  if (event.kind === 'progress') showProgress(event);
+  else if (event.kind === 'end') withRest((page) => page.endTold(event));
+  else readAloud(event);
 });
 onDrill('ended', (code) => {
   hideKeypad();
@@ -123,7 +128,9 @@ $('choose').addEventListener('click', (click) => {
 });
 onHistoryMove({ toChooser: backToChooser, toDrill: () => start(argumentsOfSearch(location.search)) });
 setUpChooser({ start, changed: () => rest?.hideSharedLink() });
-$('share').addEventListener('click', () => withRest((page) => page.shareLink(chosenArguments(), showNotice)));
+$('share').addEventListener('click', () =>
+  withRest((page) => page.shareLink(chosenArguments(), showNotice, { withoutAnswers: withoutAnswers() })));
+$('without-answers').addEventListener('change', () => rest?.hideSharedLink());
 
 if (fromAddress.length > 0) {
   start(fromAddress);

@@ -11,9 +11,8 @@ export function resetProgress() {
   $('progress-box').hidden = true;
 }
 
-// `text` is "in_play in_bank".
-export function showProgress(text) {
-  const [inPlay, inBank] = text.split(' ').map(Number);
+// The drill's event after a pass: the questions still in play, and all of them.
+export function showProgress({ inPlay, inBank }) {
   passes++;
   const done = inBank - inPlay;
   exposed.progress = { done, total: inBank, pass: passes };

@@ -28,13 +28,13 @@ export function hideField() {
   $('field').hidden = true;
 }
 
-// `kind` and `text` as the drill tells them.
-export function showTold(kind, text) {
+// An event as the drill tells it (drill.js).
+export function showTold({ kind, text, words }) {
   if (kind === 'question') {
     asked = text;
     typed = '';
     // A question in words is longer: smaller, with room for three lines.
-    $('field').classList.toggle('words', /[a-zåäö]/i.test(text));
+    $('field').classList.toggle('words', words);
     showNow(asked, '');
   } else if (kind === 'answer') {
     typed = text;

@@ -23,14 +23,15 @@ function sayVerdict() {
   verdict = null;
 }
 
-// `kind` is what the drill tells ("question", "verdict", "offer", "rate",
-// "closing"), `text` the program's own words.
-export function readAloud(kind, text) {
+// An event the drill tells: its "question", "verdict", "offer", "rate"
+// and "closing" are read.
+export function readAloud(event) {
   if (!$('read-aloud').checked || voice === null) return;
+  const { kind, text } = event;
   switch (kind) {
     case 'verdict':
       sayVerdict();
-      verdict = spokenVerdict(text);
+      verdict = spokenVerdict(event);
       // The next question (or the rate) comes in the same turn; should
       // nothing come, the verdict is spoken all the same.
       queueMicrotask(sayVerdict);
@@ -42,7 +43,7 @@ export function readAloud(kind, text) {
       // offer's answer: what is still to be read is old now.
       cancelSpeech();
       sayVerdict();
-      speak({ question: spokenQuestion, offer: spokenOffer, closing: spokenClosing }[kind](text), voice);
+      speak(kind === 'question' ? spokenQuestion(event) : { offer: spokenOffer, closing: spokenClosing }[kind](text), voice);
       break;
     case 'rate':
       sayVerdict();

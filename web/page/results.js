@@ -3,25 +3,33 @@
 // practice list, or not asked; a legend in words, and a fact tapped said in
 // words.
 
-import { gridOf, hardFacts, kindName, outcomeOf, parseRecords, saidOf } from './facts.js';
+import { gridOf, hardFacts, kindName, outcomeOf, recordsOf, saidOf } from './facts.js';
 import { hideHistory, keepDrill, showHistory } from './history.js';
 import { offerHandIn } from './handin.js';
 import { exposed } from './testing.js';
 import { element } from './element.js';
+import { groupsText } from './groups-view.js';
 
 const $ = (id) => document.getElementById(id);
 
 // Each outcome has a mark and a pattern besides its colour (results.css).
 const OUTCOMES = {
   once: { mark: '✓', words: 'rätt direkt' },
-  tries: { mark: '!', words: 'rätt efter fler försök' },
+  tries: { mark: '!', words: 'rätt efter flera försök' },
   listed: { mark: '✗', words: 'kvar på övningslistan' },
-  unasked: { mark: '', words: 'inte frågad' },
+  unasked: { mark: '', words: 'kom inte med den här gången' },
 };
 
 function say(text) {
   $('results-said').textContent = text;
 }
+
+// Whether a picture is wider than its frame, seen again when the screen turns.
+const wider = new ResizeObserver((entries) => requestAnimationFrame(() => {
+  for (const { target } of entries) {
+    if (target.isConnected) target.previousElementSibling.hidden = target.scrollWidth <= target.clientWidth;
+  }
+}));
 
 function gridTable(table, number) {
   const { rows, columns, rowTitle, columnTitle } = gridOf(table.kind);
@@ -51,7 +59,12 @@ function gridTable(table, number) {
     body.append(line);
   }
   grid.append(body);
-  return grid;
+  // A square is 44 px under a finger: on a narrow phone the picture moves
+  // sideways in its own frame, the page does not, and a line says so.
+  const frame = element('div', { class: 'fact-frame' }, grid);
+  const more = element('p', { class: 'fact-more', hidden: '' }, 'Dra bilden åt sidan för att se resten av rutorna.');
+  wider.observe(frame);
+  return element('div', { class: 'fact-picture' }, more, frame);
 }
 
 function legend() {
@@ -65,12 +78,16 @@ function legend() {
 // Shows the grids of one drill (parsed by facts.js) and its counts in words.
 function showResults(drill) {
   const grids = $('results-grids');
+  for (const frame of grids.querySelectorAll('.fact-frame')) wider.unobserve(frame);
   grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
+  const hard = hardFacts(drill.records).map(({ code, wrongs }) => ({ code, weight: wrongs }));
+  const groups = groupsText(hard);
+  if (groups) grids.append(element('p', { class: 'groups', id: 'results-groups' }, `Öva mest på: ${groups}.`));
   const counts = { once: 0, tries: 0, listed: 0, unasked: 0 };
   for (const record of drill.records) counts[outcomeOf(record)]++;
   $('results-summary').textContent =
-    `${counts.once} rätt direkt, ${counts.tries} rätt efter fler försök, ${counts.listed} kvar på övningslistan` +
-    (counts.unasked > 0 ? `, ${counts.unasked} inte frågade.` : '.') +
+    `${counts.once} rätt direkt, ${counts.tries} rätt efter flera försök, ${counts.listed} kvar på övningslistan` +
+    (counts.unasked > 0 ? `, ${counts.unasked} kom inte med den här gången.` : '.') +
     (drill.ended === 'done' ? ` Du klarade ${drill.rate} frågor per minut.` : '');
   say('Tryck på en ruta så står det hur det gick.');
   $('results').hidden = false;
@@ -80,10 +97,12 @@ function showResults(drill) {
 
 let told = null;
 
-// The drill's records as it tells them when it ends.
-export function recordsTold(text) {
-  told = parseRecords(text);
+// The drill's end, as it tells it; an end whose records are not all there
+// shows and keeps nothing.
+export function endTold(event) {
+  told = recordsOf(event);
   exposed.records = told;
+  if (told === null) console.error(`The drill's end told ${event.records?.length} of its ${event.count} records`);
 }
 
 // After the drill: its picture, kept in "Mina framsteg", ready to hand in.

@@ -1,12 +1,13 @@
 // The program's words read aloud in Swedish, for pupils who cannot read yet.
 
-// "7+3= " is read as a sum: "7 plus 3?"; words mode reads as it stands.
-export function spokenQuestion(text) {
-  return spokenSum(text.replace(/[=?]\s*$/, '').trim()) + '?';
-}
+// The question event read from its operands: 7+3 as "7 plus 3?"; in words
+// as it stands.
+export const spokenQuestion = (question) => `${spokenSum(question)}?`;
 
-// "Fel. 7+3 är 10." the same way; "Rätt!" and "Försök igen." as they stand.
-export const spokenVerdict = (text) => text.replace(/^Fel\. (.*) är /, (_, sum) => `Fel. ${spokenSum(sum)} är `);
+// A wrong answer's verdict the same way, "Fel. 7 plus 3 är 10."; "Rätt!",
+// "Försök igen." and verdicts in words as they stand.
+export const spokenVerdict = (verdict) =>
+  verdict.verdict === 'wrong' && !verdict.words ? `Fel. ${spokenSum(verdict)} är ${verdict.answer}.` : verdict.text;
 
 // "Vill du skriva ut de tre frågor som du har svarat fel på\nfler gånger än
 // du svarat rätt? [nj] " as one sentence, and the keys as words.
@@ -24,13 +25,18 @@ export const spokenRate = (text) =>
 
 export const spokenClosing = (text) => text.trim();
 
-function spokenSum(text) {
-  const division = text.match(/^▐_(\d+)\/(\d+)_▌$/);
-  if (division) return `${division[1]} heltalsdelat med ${division[2]}`;
-  return text
-    .replace(/^(\d+)\+(\d+)$/, '$1 plus $2')
-    .replace(/^(\d+)-(\d+)$/, '$1 minus $2')
-    .replace(/^(\d+)·(\d+)$/, '$1 gånger $2');
+const SUMS = {
+  '+': ({ a, b }) => `${a} plus ${b}`,
+  '-': ({ a, b }) => `${a} minus ${b}`,
+  f: ({ a, b }) => `${b} från ${a}`,
+  x: ({ a, b }) => `${a} gånger ${b}`,
+  '/': ({ a, b }) => `${a} heltalsdelat med ${b}`,
+};
+// A question in words (or of an operator not known here) is its own text
+// without the closing "= " or "? ".
+function spokenSum(question) {
+  const sum = SUMS[question.op];
+  return question.words || !sum ? question.text.replace(/[=?]\s*$/, '').trim() : sum(question);
 }
 
 // A Swedish voice of the device, or null where it has none.

@@ -45,8 +45,26 @@ function openDatabase() {
   });
 }
 
-const bytesOf = (record) =>
-  record?.contents instanceof Uint8Array ? record.contents : new Uint8Array(record?.contents ?? 0);
+// The bytes of a list's record, or null for a record of any other shape
+// (not a file, or contents that are not bytes): that is no list this page
+// wrote, and it is never written over.
+const listBytes = (record) =>
+  typeof record === 'object' && record !== null && isFile(record.mode) && record.contents instanceof Uint8Array
+    ? record.contents
+    : null;
+
+// A folder of the lists' first layout, kept under its own name: no list.
+const isFolder = (record) =>
+  typeof record === 'object' && record !== null && (record.mode & 0o170000) === 0o040000;
+
+function getRecord(database, key) {
+  return new Promise((resolve, reject) => {
+    const transaction = database.transaction(STORE, 'readonly');
+    const reading = transaction.objectStore(STORE).get(key);
+    transaction.oncomplete = () => resolve(reading.result);
+    transaction.onabort = () => reject(transaction.error);
+  });
+}
 
 // The name as a list's key: names resolve in the folder of lists as paths
 // do, and any name that ends up outside it, in a folder of its own or
@@ -61,10 +79,11 @@ function keyOfName(name) {
   return `${FOLDER}${parts[1]}`;
 }
 
-// Opens the list NAME for one run: null when the name is no list name or
-// the stored lists cannot be reached; otherwise `append(bytes)`, which
-// adds the bytes at the end of the list, whole or not at all, and tells
-// which, and `close()` for a run that has nothing to append.
+// Opens the list NAME for one run: null when the name is no list name, the
+// stored lists cannot be reached, or what is stored under the name is no
+// list; otherwise `append(bytes)`, which adds the bytes at the end of the
+// list, whole or not at all, and tells which, and `close()` for a run that
+// has nothing to append.
 export async function openList(name) {
   const key = keyOfName(name);
   if (key === null) return null;
@@ -72,6 +91,16 @@ export async function openList(name) {
   try {
     database = await openDatabase();
   } catch {
+    return null;
+  }
+  try {
+    const record = await getRecord(database, key);
+    if (record !== undefined && listBytes(record) === null) {
+      database.close();
+      return null;
+    }
+  } catch {
+    database.close();
     return null;
   }
   return {
@@ -83,12 +112,12 @@ export async function openList(name) {
           const store = transaction.objectStore(STORE);
           const reading = store.get(key);
           reading.onsuccess = () => {
-            const record = reading.result;
-            if (record !== undefined && !isFile(record.mode)) {
+            // Changed since it was opened, to something that is no list.
+            const old = reading.result === undefined ? new Uint8Array(0) : listBytes(reading.result);
+            if (old === null) {
               transaction.abort();
               return;
             }
-            const old = bytesOf(record);
             const contents = new Uint8Array(old.length + bytes.length);
             contents.set(old);
             contents.set(bytes, old.length);
@@ -116,7 +145,8 @@ export async function openList(name) {
   };
 }
 
-// Every stored list, by name: [{ name, bytes }].
+// Every stored list, by name: [{ name, bytes }], where `bytes` is null for
+// a record that holds no list (it can only be deleted).
 async function storedLists() {
   const database = await openDatabase();
   try {
@@ -126,8 +156,8 @@ async function storedLists() {
     return keys
       .map((key, index) => ({ key, record: records[index] }))
       .filter(({ key, record }) => typeof key === 'string' && key.startsWith(FOLDER) &&
-              !key.slice(FOLDER.length).includes('/') && isFile(record?.mode))
-      .map(({ key, record }) => ({ name: key.slice(FOLDER.length), bytes: bytesOf(record) }))
+              !key.slice(FOLDER.length).includes('/') && !isFolder(record))
+      .map(({ key, record }) => ({ name: key.slice(FOLDER.length), bytes: listBytes(record) }))
       .sort((a, b) => a.name.localeCompare(b.name, 'sv'));
   } finally {
     database.close();
@@ -189,10 +219,17 @@ function listItem({ name, bytes }, index) {
   const heading = document.createElement('h3');
   heading.id = `stored-list-${index}`;
   heading.textContent = name;
-  const text = document.createElement('pre');
-  text.tabIndex = 0;  // a long list scrolls, also by keyboard
-  text.setAttribute('aria-labelledby', heading.id);
-  text.textContent = decoder.decode(bytes);
+  let text;
+  if (bytes === null) {
+    text = document.createElement('p');
+    text.className = 'unreadable';
+    text.textContent = 'Det som är sparat här är ingen lista. Det går bara att ta bort.';
+  } else {
+    text = document.createElement('pre');
+    text.tabIndex = 0;  // a long list scrolls, also by keyboard
+    text.setAttribute('aria-labelledby', heading.id);
+    text.textContent = decoder.decode(bytes);
+  }
   const buttons = document.createElement('p');
   buttons.className = 'buttons';
   const question = document.createElement('p');
@@ -212,9 +249,12 @@ function listItem({ name, bytes }, index) {
       buttons.hidden = false;
       buttons.lastChild.focus();
     }));
+  if (bytes !== null) {
+    buttons.append(
+      button('Skriv ut', () => printList(bytes, { stored: true }).catch(() => {})),
+      button('Ladda ner', () => download(name, bytes)));
+  }
   buttons.append(
-    button('Skriv ut', () => printList(bytes)),
-    button('Ladda ner', () => download(name, bytes)),
     button('Ta bort', () => {
       buttons.hidden = true;
       question.hidden = false;

@@ -8,9 +8,10 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, touch, waitForEnd, waitForLine
+  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, touch, waitForEnd, waitForLine
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -78,12 +79,29 @@ describe('the chooser', { skip: skip ?? false }, () => {
     }
   });
 
+  test('a row for every table of the catalogue, in its order, named as it names them', async () => {
+    const { TABLES } = await import(pathToFileURL(join(site, 'tables.js')).href);
+    const page = await open();
+    const rows = await page.$$eval('#tables .table', (all) => all.map((row) => ({
+      word: row.dataset.switch, name: row.querySelector('.name').textContent,
+      more: row.querySelector('.more').getAttribute('aria-label'),
+    })));
+    assert.deepEqual(rows, TABLES.map((table) => ({
+      word: table.switch, name: `${table.name[0].toUpperCase()}${table.name.slice(1)} ${table.example}`,
+      more: `Lägg till ${table.name}`,
+    })));
+    assert.deepEqual(TABLES.map((table) => table.name),
+      ['plus', 'plus med tiotal', 'minus', 'minus med ”från”', 'minus med tiotal', 'minus med tiotal och ”från”',
+        'gånger', 'delat med']);
+    await page.close();
+  });
+
   test('the + and − are named plainly, and a − that goes off hands the focus on', async () => {
     const page = await open();
     const label = (selector) => page.$eval(selector, (element) => element.getAttribute('aria-label'));
-    assert.equal(await label('[id="more-a"]'), 'Lägg till addition');
-    assert.equal(await label('[id="less-a"]'), 'Ta bort addition');
-    assert.equal(await label('[id="more-s1"]'), 'Lägg till subtraktion med ”från”');
+    assert.equal(await label('[id="more-a"]'), 'Lägg till plus');
+    assert.equal(await label('[id="less-a"]'), 'Ta bort plus');
+    assert.equal(await label('[id="more-s1"]'), 'Lägg till minus med ”från”');
     await page.focus('[id="more-m"]');
     await page.keyboard.press('Enter');
     await page.keyboard.down('Shift');
@@ -140,6 +158,43 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await nextQuestion(page);
     assert.equal(new URL(page.url()).search, '?-m+-d');
     await page.close();
+  });
+
+  test('the typed field is the teacher\'s while they edit it: emptied, it stays empty until they leave it', async () => {
+    // As a teacher types: select the field's text, Backspace, type.
+    const retype = async (page, typed) => {
+      await page.click('#typed');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('a');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Backspace');
+      assert.equal(await value(page, '#typed'), '');
+      if (typed) await page.keyboard.type(typed);
+    };
+    const page = await open();
+    await openTeacher(page);
+    await retype(page, '-a -m');
+    assert.equal(await value(page, '#typed'), '-a -m');
+    assert.equal(await disabled(page, '#start'), false);
+    await page.keyboard.press('Enter');
+    await waitForLine(page, /^200 frågor\.$/);
+    assert.equal(new URL(page.url()).search, '?-a+-m');
+    await page.close();
+
+    const other = await open();
+    await openTeacher(other);
+    await retype(other, 'mulbo -s -l');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -s -l');
+    assert.equal(await value(other, '#command'), 'mulbo -a');
+    // Emptied, Starta waits; left empty, the field shows the chooser's line.
+    await retype(other, '');
+    assert.equal(await disabled(other, '#start'), true);
+    await other.click('[id="more-m"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -m');
+    await other.click('[id="more-a"]');
+    assert.equal(await value(other, '#typed'), 'mulbo -a -a -m');
+    await other.close();
   });
 
   test('read aloud: the offer, the rate line and the last line, and old speech cancelled at each question', async () => {
@@ -427,15 +482,18 @@ describe('the chooser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  // A worksheet made by a drill of "-s" with one question missed.
-  async function worksheet(withoutAnswers) {
-    const page = await open();
-    await page.click('[id="more-s"]');
-    if (withoutAnswers) {
-      await openTeacher(page);
-      await page.click('#without-answers');
+  // A worksheet made by a drill of "-s" with one question missed; or, given
+  // `link`, by that link's drill.
+  async function worksheet(withoutAnswers, link = null) {
+    const page = await open(link ?? '');
+    if (link === null) {
+      await page.click('[id="more-s"]');
+      if (withoutAnswers) {
+        await openTeacher(page);
+        await page.click('#without-answers');
+      }
+      await page.click('#start');
     }
-    await page.click('#start');
     const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
@@ -483,6 +541,14 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.ok(words.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), words);
     assert.equal(points.length, 1);
     assert.ok(points[0] >= 11.9, `the list is printed at ${points[0]} pt`);
+    // Back at the chooser, the drill's worksheet is not printed again.
+    await page.click('#choose');
+    await page.waitForSelector('#chooser:not([hidden])');
+    const again = await printed(page, null);
+    assert.equal(again.texts.length, 1);
+    const note = again.texts[0].replace(/\s+/g, ' ');
+    assert.match(note, /Här finns inget att skriva ut\./);
+    assert.ok(!note.includes('övningslista'), note);
     await page.close();
   });
 
@@ -496,7 +562,41 @@ describe('the chooser', { skip: skip ?? false }, () => {
     assert.ok(!questions.includes(` ${asked.answer} -----`), questions);
     assert.ok(answers.includes(`( 1) ${asked.text}= ${asked.answer} ----- ( 1)`), answers);
     assert.ok(points.every((size) => size >= 11.9), String(points));
+    // A box to write in right after the question's "=", large enough for a
+    // child of eight: at least 20 mm wide and 10 mm high on the paper.
+    await page.emulateMediaType('print');
+    const boxes = await page.$$eval('#print-view .worksheet .answer-box', (found) => found.map((box) => {
+      const { width, height } = box.getBoundingClientRect();
+      return { width: (width * 25.4) / 96, height: (height * 25.4) / 96, before: box.previousSibling?.textContent };
+    }));
+    await page.emulateMediaType(null);
+    assert.equal(boxes.length, 1);
+    assert.ok(boxes[0].width >= 20 && boxes[0].height >= 10, JSON.stringify(boxes));
+    assert.ok(boxes[0].before.endsWith(`${asked.text}= `), boxes[0].before);
     await page.close();
+  });
+
+  test('Dela länk with "Utan svar" carries it: the link\'s drill prints the same sheet', async () => {
+    const page = await open();
+    await page.click('[id="more-s"]');
+    await openTeacher(page);
+    await page.click('#without-answers');
+    await page.click('#share');
+    const link = await (await page.waitForFunction(() => window.mulboTest.sharedLink)).jsonValue();
+    assert.equal(new URL(link).search, '?-s&utan-svar');
+    // Unticked, the link shown is old and goes.
+    await page.click('#without-answers');
+    assert.equal(await shown(page, '#shared'), false);
+    await page.close();
+    const { page: linked, asked } = await worksheet(true, new URL(link).search);
+    assert.equal(new URL(linked.url()).search, '?-s&utan-svar');
+    const { texts } = await printed(linked, null);
+    assert.equal(texts.length, 2);
+    const questions = texts[0].replace(/\s+/g, ' ');
+    assert.ok(questions.includes(`( 1) ${asked.text}= ----- ( 1)`), questions);
+    assert.equal(await linked.$$eval('#print-view .answer-box', (found) => found.length), 1);
+    assert.deepEqual(linked.errors, []);
+    await linked.close();
   });
 
   test('printing the chooser gives a note, not a blank page', async () => {

@@ -185,6 +185,19 @@ async function videoOfCode(text, path) {
   writeFileSync(path, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`), ...frames]));
 }
 
+// WCAG A and AA, checked by axe-core; evaluated, so the page's own
+// Content-Security-Policy stays in force.
+async function violations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
+    return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
+  });
+}
+
+const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
+  rows.map((row) => [...row.cells].slice(0, 5).map((cell) => cell.textContent)));
+
 describe('the picture, Mina framsteg and the class page', { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
@@ -232,20 +245,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.setViewport(VIEWPORTS.laptop);
   }
 
-  // WCAG A and AA, checked by axe-core; evaluated, so the page's own
-  // Content-Security-Policy stays in force.
-  async function violations(page) {
-    await page.evaluate(axeSource);
-    return page.evaluate(async () => {
-      const results = await window.axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] });
-      return results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`);
-    });
-  }
-
   const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
     buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
-  const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
-    rows.map((row) => [...row.cells].slice(0, 5).map((cell) => cell.textContent)));
   const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
 
   test('the records the page is told are the drill\'s own, and the grid shows them', async () => {
@@ -282,13 +283,24 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       Object.fromEntries(buttons.map((button) => [button.dataset.outcome, button.textContent])));
     assert.equal(new Set(Object.values(marks)).size, Object.keys(marks).length);
     const legend = await page.$eval('#results .legend', (element) => element.textContent);
-    for (const words of ['rätt direkt', 'rätt efter fler försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
+    for (const words of ['rätt direkt', 'rätt efter flera försök', 'kvar på övningslistan']) assert.ok(legend.includes(words));
     await page.click(`#results button[data-fact="${first}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${first}: fel en gång, sedan rätt`);
     await page.click(`#results button[data-fact="${second}"]`);
     assert.equal(await page.$eval('#results-said', (element) => element.textContent),
       `${second}: fel en gång. Den är kvar på övningslistan.`);
+    // One drill so far: its hardest facts, told in the singular.
+    assert.equal(await page.$eval('#framsteg-content h3', (element) => element.textContent), 'Svårast i den senaste övningen');
+    // The hard facts by the way of thinking that helps with them, in the
+    // picture and in Mina framsteg.
+    const { groupOf } = await import(pathToFileURL(join(site, 'strategies.js')).href);
+    const groups = told.records.filter((record) => [first, second].includes(record.name))
+      .map((record) => groupOf(record.kind, record.row, record.column)).filter((group) => group.key !== 'ovriga');
+    for (const selector of ['#results-groups', '#framsteg-groups']) {
+      const words = groups.length > 0 ? await page.$eval(selector, (element) => element.textContent) : '';
+      for (const group of groups) assert.ok(words.startsWith('Öva mest på: ') && words.includes(group.name), `${group.name} in ${words}`);
+    }
     await handIn(page, 'Zelda Öberg');
     assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
@@ -351,7 +363,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     let rows = await pupilRows(page);
     assert.equal(rows.length, 1);
     assert.equal(rows[0][0], 'Zelda Öberg');
-    assert.equal(rows[0][2], 'mulbo -m');
+    assert.equal(rows[0][2], 'Gånger');
     assert.match(rows[0][4], new RegExp(`${second} \\(1 fel, kvar\\)`));
     assert.match(rows[0][4], new RegExp(`${first} \\(1 fel\\)`));
     assert.equal(await heat(page, first), 1);
@@ -369,14 +381,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.equal(await heat(page, second), expected(second));
     const caption = await page.$eval('#class-grids .heat-grid caption', (element) => element.textContent);
     assert.match(caption, /2 elever/);
-    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /gånger, mulbo -m/);
+    assert.match(await page.$eval('#suggestion', (element) => element.textContent), /Förslag till nästa övning för klassen: Gånger\./);
+    assert.equal(await page.$eval('#suggestion-link', (element) => element.href), `${origin()}/index.html?-m`);
 
     // The same link again, opened or pasted: counted once.
     await page.goto(secondLink);
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /Zelda Öbergs resultat finns redan/);
+    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /^Resultatet från Zelda Öberg finns redan i klassen\.$/);
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -386,6 +399,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
+    assert.equal(await page.$eval('#class-notice', (element) => element.textContent), 'Adams resultat är borttagna.');
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
@@ -460,10 +474,10 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const sheet = readFileSync(join(work, 'sheet.txt'), 'utf8');
     const pages = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
     assert.match(pages, /Page size: +59[45]\.\d+ x 841\.\d+ pts \(A4\)/);
-    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'mulbo -m', 'Förslag till nästa övning']) {
+    for (const words of ['Mulbo – klassen', 'Zelda Öberg', 'Adam', 'Gånger', 'Förslag till nästa övning', 'Färgen visar hur stor del av eleverna.']) {
       assert.ok(sheet.includes(words), `${words} in:\n${sheet}`);
     }
-    for (const words of ['Skanna QR-koder', 'Glöm hela klassen', 'Spara som CSV-fil']) assert.ok(!sheet.includes(words), words);
+    for (const words of ['Skanna QR-koder', 'Ta bort hela klassen', 'Spara som CSV-fil', 'mulbo -m', 'Så här gör du']) assert.ok(!sheet.includes(words), words);
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
@@ -487,14 +501,16 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const csv = readFileSync(join(downloads, 'klassen.csv'));
     assert.deepEqual([...csv.subarray(0, 3)], [0xef, 0xbb, 0xbf]); // UTF-8, marked so
     const lines = csv.toString('utf8').slice(1).split('\r\n').filter((line) => line !== '');
-    assert.equal(lines[0], 'namn,datum,övning,frågor per minut,fråga,fel,kvar på övningslistan');
+    assert.equal(lines[0], 'namn;datum;övning;frågor per minut;fråga;fel;kvar på övningslistan');
     const results = await page.evaluate(() => JSON.parse(localStorage.getItem('mulbo.klass')));
     const factRows = results.reduce((sum, result) => sum + Math.max(1, result.facts.length), 0);
     assert.equal(lines.length - 1, factRows);
     const { first, second } = firstDrill;
-    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,mulbo -m,${results.find((r) => r.name === 'Zelda Öberg').rate},${second},1,ja`)), lines.join('\n'));
-    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg,') && line.endsWith(`,${first},1,nej`)));
-    assert.ok(lines.some((line) => line.startsWith('"\'=SUMMA(1,2)",') && line.endsWith(',mulbo -m,12,,,')), lines.join('\n'));
+    // The facts in words, as no spreadsheet takes for a date: "7 gånger 8".
+    const inWords = (fact) => fact.replace('·', ' gånger ');
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;Gånger;${results.find((r) => r.name === 'Zelda Öberg').rate};${inWords(second)};1;ja`)), lines.join('\n'));
+    assert.ok(lines.some((line) => line.startsWith('Zelda Öberg;') && line.endsWith(`;${inWords(first)};1;nej`)));
+    assert.ok(lines.some((line) => line.startsWith("'=SUMMA(1,2);") && line.endsWith(';Gånger;12;;;')), lines.join('\n'));
 
     // Offline, like the rest of the site: after one visit a link opens the
     // class page with its server gone (a server of its own, for its origin).
@@ -537,5 +553,328 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       for (const secret of secrets) assert.ok(!line.includes(secret), `${secret} in ${line}`);
       assert.ok(!line.includes('#'), line);
     }
+  });
+});
+
+// ---- The class page as a teacher uses it, from results made here ----------------
+
+// Relative luminance and contrast of CSS colours as the browser computes them.
+function luminance(rgb) {
+  const [r, g, b] = rgb.match(/[\d.]+/g).slice(0, 3).map((part) => {
+    const value = Number(part) / 255;
+    return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+const contrast = (one, other) => {
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+};
+
+describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? false }, () => {
+  const shared = serverAndBrowserForSuite();
+  const origin = () => shared.server.origin;
+  let facts = null;
+  // Five pupils; the k-th of five multiplication facts (1·2, 3·4, 6·7, 7·8,
+  // 8·9) was hard for k of them (the first k): one cell at each level.
+  const HARD = [12, 34, 67, 78, 89];
+  let packed = [];
+
+  async function open(context, path, viewport = VIEWPORTS.laptop) {
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(stubs, 0, null);
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.goto(`${origin()}/${path}`);
+    return page;
+  }
+
+  async function classOfFive(context) {
+    facts ??= await import(pathToFileURL(join(site, 'facts.js')).href);
+    const at = Date.UTC(2026, 11, 30, 9, 0);
+    packed = ['Adam', 'Bea', 'Cem', 'Dina', 'Emil'].map((name, pupil) => facts.packResult({
+      name, at: at + pupil * 60000, args: ['-m'], rate: 10 + pupil,
+      facts: HARD.filter((code, k) => k + 1 > pupil).map((code) => ({ code: 600 + code, wrongs: 1, listed: false })),
+    }));
+    const page = await open(context, 'klass.html');
+    await handAll(page);
+    return page;
+  }
+
+  // Each result opened as its link's fragment, one after the other.
+  async function handAll(page) {
+    for (const [index, result] of packed.entries()) {
+      await page.evaluate((one) => { location.hash = one; }, result);
+      await page.waitForFunction((count) => document.querySelectorAll('#pupils tbody tr').length === count, {}, index + 1);
+    }
+  }
+
+  test('the map: each level at least 3:1 against the page, on screen and on paper, told apart, and a legend in words', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    const colours = () => page.evaluate(() => {
+      const cell = (level) => document.querySelector(`#class-grids td.heat-${level}:not(.swatch)`);
+      const shown = [0, 1, 2, 3, 4, 5].map((level) => {
+        const style = getComputedStyle(cell(level));
+        return { level, background: style.backgroundColor, color: style.color, text: cell(level).textContent };
+      });
+      return { page: getComputedStyle(document.body).backgroundColor, shown };
+    });
+    for (const media of ['screen', 'print']) {
+      await page.emulateMediaType(media);
+      const { page: background, shown } = await colours();
+      if (media === 'print') assert.equal(luminance(background), 1, 'white paper');
+      for (const { level, background: colour, color, text } of shown) {
+        if (level === 0) {
+          assert.equal(text, '');
+          continue;
+        }
+        assert.ok(contrast(colour, background) >= 3, `${media} level ${level}: ${colour} on ${background}, ${contrast(colour, background).toFixed(2)}:1`);
+        assert.ok(contrast(color, colour) >= 4.5, `${media} level ${level}: the figure ${color} on ${colour}`);
+        // The figure in the cell tells it from its neighbours without colour.
+        assert.equal(text, String(level));
+        // Darker for a larger share; an empty cell no darker than any level.
+        assert.ok(luminance(colour) < luminance(shown[level - 1].background), `${media} level ${level} darker than ${level - 1}`);
+        assert.ok(luminance(shown[0].background) >= luminance(colour), `${media}: the empty cell lighter than level ${level}`);
+      }
+    }
+    await page.emulateMediaType(null);
+    const legend = await page.$eval('.heat-legend', (element) => element.textContent);
+    assert.ok(legend.includes('Färgen visar hur stor del av eleverna.'), legend);
+    assert.ok(!legend.includes('Mörkare ruta'), legend);
+    for (const share of ['1–20 %', '81–100 %']) assert.ok(legend.includes(share), legend);
+    assert.deepEqual(await violations(page), []);
+    if (screenshots) await (await page.$('#class-grids')).screenshot({ path: join(screenshots, 'web-klass-map.png') });
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('the keyboard: Enter adds, an old notice goes, the focus stays in the table, the cells are told on focus', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    const notice = () => page.$eval('#class-notice', (element) => element.textContent);
+    // Enter in the paste field adds; the last success is no longer shown once
+    // a new attempt starts.
+    await page.evaluate(() => localStorage.removeItem('mulbo.klass'));
+    await page.reload();
+    await page.focus('#pasted');
+    await page.keyboard.type(`${origin()}/klass.html#${packed[0]}`);
+    await page.keyboard.press('Enter');
+    assert.equal(await notice(), 'Adam är med i klassen nu.');
+    assert.equal(await page.$eval('#pasted', (element) => element.value), '');
+    await page.keyboard.type('x');
+    assert.equal(await notice(), '');
+    await page.keyboard.type('yz');
+    await page.keyboard.press('Enter');
+    assert.equal(await notice(), 'Det där är inget resultat från Mulbo.');
+    await page.$eval('#pasted', (element) => { element.value = ''; });
+    for (const one of packed.slice(1)) {
+      await page.type('#pasted', one);
+      await page.keyboard.press('Enter');
+    }
+    assert.equal((await pupilRows(page)).length, 5);
+
+    // A pupil forgotten from the keyboard: the focus goes to the row now in
+    // its place, after the last row to the one before, and once the class is
+    // empty to its heading; never to the page's body.
+    const focused = () => page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.id);
+    await page.focus('#pupils button.forget[data-name="Bea"]');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'Cem');
+    await page.focus('#pupils button.forget[data-name="Emil"]');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'Dina');
+    for (const left of ['Adam', 'Cem', 'Dina']) {
+      await page.focus(`#pupils button.forget[data-name="${left}"]`);
+      await page.keyboard.press('Enter');
+    }
+    assert.equal(await focused(), 'sheet-title');
+    assert.ok(await page.$eval('#class-empty', (element) => element.checkVisibility()));
+
+    // The map's cells: one Tab stop per grid, the arrows move, and the cell
+    // in focus is told in words beside the grid.
+    await page.evaluate(() => localStorage.removeItem('mulbo.klass'));
+    await handAll(page);
+    await page.focus('#pasted');
+    let stops = 0;
+    let cell = null;
+    for (let tab = 0; tab < 30 && cell === null; tab++) {
+      await page.keyboard.press('Tab');
+      cell = await page.evaluate(() => document.activeElement.matches('td.heat') ? document.activeElement.dataset.fact : null);
+      stops++;
+    }
+    assert.equal(cell, '1·2'); // the first cell with a count
+    const said = () => page.$eval('.heat-said', (element) => element.textContent);
+    assert.equal(await said(), '1·2: 1 av 5 elever behövde flera försök (gånger 0 och 1)');
+    assert.ok(await page.$eval('.heat-said', (element) => element.checkVisibility()));
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.fact), '1·3');
+    assert.match(await said(), /^1·3: 0 av 5 elever/);
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.fact), '2·3');
+    assert.match(await said(), /\(gånger 2, 5 och 10\)$/);
+    // Tab leaves the grid at once: its hundred cells are one stop.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.matches('td.heat')), false);
+    assert.equal(await page.$$eval('td.heat[tabindex="0"]', (cells) => cells.length), 1);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('on a phone the pupils\' table says that it scrolls; the class page at four sizes', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    const sizes = { ...VIEWPORTS, projector: { width: 1920, height: 1080 } };
+    for (const [size, viewport] of Object.entries(sizes)) {
+      await page.setViewport(viewport);
+      // The page hears of the new size a moment later.
+      const { wider } = await (await page.waitForFunction(() => {
+        const frame = document.querySelector('.pupils-frame');
+        const wider = frame.scrollWidth > frame.clientWidth + 1;
+        return document.getElementById('pupils-hint').checkVisibility() === wider && { wider };
+      }, { timeout: 5000 })).jsonValue();
+      if (size === 'phone') assert.ok(wider, 'the phone is narrower than the table');
+      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      assert.ok(widths[0] <= widths[1], `${size}: ${widths}`);
+      if (screenshots) await page.screenshot({ path: join(screenshots, `web-klass-${size}.png`) });
+    }
+    // The table scrolls from the keyboard too.
+    await page.setViewport(VIEWPORTS.phone);
+    assert.equal(await page.$eval('.pupils-frame', (frame) => frame.tabIndex), 0);
+    assert.deepEqual(await violations(page), []);
+    await context.close();
+  });
+
+  test('the next drill: its group named, its link and code beside it, the code large enough to project', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    const text = await page.$eval('#suggestion', (element) => element.textContent);
+    // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
+    assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
+    assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
+    assert.match(await page.$eval('.heat-groups', (element) => element.textContent),
+      /^Svårast för klassen: gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\), gånger 0 och 1 \(1 fråga\)\.$/);
+    const link = await page.$eval('#suggestion-link', (element) => element.href);
+    assert.equal(link, `${origin()}/index.html?-m`);
+    const decode = async (selector) => {
+      const svg = (await page.$eval(selector, (element) => element.outerHTML)).replace('<svg ', '<svg xmlns="http://www.w3.org/2000/svg" ');
+      const reader = await shared.browser.newPage();
+      await reader.addScriptTag({ path: jsqrPath });
+      const decoded = await reader.evaluate(async (markup) => {
+        const picture = new Image();
+        picture.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(markup)}`;
+        await picture.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = 400;
+        canvas.height = 400;
+        canvas.getContext('2d').drawImage(picture, 0, 0, 400, 400);
+        const pixels = canvas.getContext('2d').getImageData(0, 0, 400, 400);
+        return window.jsQR(pixels.data, 400, 400)?.data ?? null;
+      }, svg);
+      await reader.close();
+      return decoded;
+    };
+    assert.equal(await decode('#suggestion-code svg'), link);
+    for (const viewport of [{ width: 1920, height: 1080 }, VIEWPORTS.laptop, VIEWPORTS.tablet, VIEWPORTS.phone]) {
+      await page.setViewport(viewport);
+      await page.click('#suggestion-big');
+      await page.waitForSelector('#big-code[open] svg');
+      const box = await page.$eval('#big-code-picture svg', (svg) => {
+        const { width, height, top, left, bottom, right } = svg.getBoundingClientRect();
+        return { width, height, top, left, bottom, right };
+      });
+      const shorter = Math.min(viewport.width, viewport.height);
+      assert.ok(Math.min(box.width, box.height) >= 0.8 * shorter, `${viewport.width}×${viewport.height}: ${box.width} px`);
+      assert.ok(box.top >= 0 && box.left >= 0 && box.bottom <= viewport.height && box.right <= viewport.width, JSON.stringify(box));
+      if (screenshots && viewport.width === 1920) await page.screenshot({ path: join(screenshots, 'web-klass-projector-code.png') });
+      assert.equal(await decode('#big-code-picture svg'), link);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.getElementById('big-code').open);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'suggestion-big');
+    }
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('Dela länk\'s code, large, fills four fifths of a projector\'s shorter side', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await open(context, 'index.html', { width: 1920, height: 1080 });
+    await page.click('[id="more-m"]');
+    await page.click('#share');
+    await page.waitForSelector('#shared-code svg');
+    await page.click('#shared-big');
+    await page.waitForSelector('#big-code[open] svg');
+    const side = await page.$eval('#big-code-picture svg', (svg) => Math.min(svg.getBoundingClientRect().width, svg.getBoundingClientRect().height));
+    assert.ok(side >= 0.8 * 1080, `${side} px`);
+    await page.keyboard.press('Escape');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('found from the chooser; privacy and accessibility linked from both pages; Radera allt deletes what the site keeps', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const chooser = await open(context, 'index.html');
+    const links = (page) => page.$$eval('a[href]', (found) => found.map((link) => link.getAttribute('href')));
+    assert.ok((await links(chooser)).includes('klass.html'));
+    await chooser.evaluate(() => { document.getElementById('teacher').open = true; });
+    assert.ok(await chooser.$eval('#class-link', (link) => link.checkVisibility()));
+    const klass = await classOfFive(context);
+    for (const page of [chooser, klass]) {
+      for (const href of ['integritet.html', 'tillganglighet.html']) assert.ok((await links(page)).includes(href), href);
+    }
+    const guide = await klass.$eval('#guide', (element) => element.textContent);
+    for (const words of ['Lämna till läraren', 'Skanna', 'Siffran', 'Nästa']) assert.ok(guide.includes(words), words);
+    // The site keeps: progress, a name, the class, a stored list, its
+    // offline copy. Another site on this address keeps its own.
+    await chooser.evaluate(() => navigator.serviceWorker.ready);
+    await chooser.evaluate(async () => {
+      localStorage.setItem('mulbo.framsteg', '[]');
+      localStorage.setItem('mulbo.namn', 'Adam');
+      localStorage.setItem('annan.sida', 'kvar');
+      await new Promise((resolve, reject) => {
+        const request = indexedDB.open('/lists', 21);
+        request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA');
+        request.onsuccess = () => {
+          const put = request.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA').put({ contents: new Uint8Array([65]) }, '/lists/a.txt');
+          put.onsuccess = () => { request.result.close(); resolve(); };
+          put.onerror = reject;
+        };
+        request.onerror = reject;
+      });
+      await (await caches.open('annan')).put('/annan', new Response('kvar'));
+    });
+    const kept = (page) => page.evaluate(async () => ({
+      keys: Object.keys(localStorage).sort(),
+      databases: (await indexedDB.databases()).map((database) => database.name),
+      caches: (await caches.keys()).sort(),
+      workers: (await navigator.serviceWorker.getRegistrations()).length,
+    }));
+    const before = await kept(chooser);
+    assert.deepEqual(before.keys, ['annan.sida', 'mulbo.framsteg', 'mulbo.klass', 'mulbo.namn']);
+    assert.ok(before.databases.includes('/lists'));
+    assert.ok(before.caches.some((name) => name.startsWith('mulbo ')), before.caches.join());
+    assert.equal(before.workers, 1);
+    await klass.close();
+    const privacy = await open(context, 'integritet.html');
+    const words = await privacy.$eval('main', (element) => element.textContent.replace(/\s+/g, ' '));
+    for (const said of ['Inget skickas till någon server', 'ditt namn och dina resultat', 'För skolans dataskyddsombud', 'samtycke']) {
+      assert.ok(words.includes(said), said);
+    }
+    assert.deepEqual(await violations(privacy), []);
+    await privacy.click('#forget-everything');
+    await privacy.waitForFunction(() => /^Klart/.test(document.getElementById('forget-said').textContent));
+    assert.match((await privacy.evaluate(() => window.confirmed))[0], /radera allt/);
+    const after = await kept(privacy);
+    assert.deepEqual(after, { keys: ['annan.sida'], databases: after.databases.filter((name) => name !== '/lists'), caches: ['annan'], workers: 0 });
+    assert.ok(!after.databases.includes('/lists'));
+    assert.deepEqual(privacy.errors, []);
+    const statement = await open(context, 'tillganglighet.html');
+    const statementWords = await statement.$eval('main', (element) => element.textContent.replace(/\s+/g, ' '));
+    for (const said of ['WCAG 2.1 nivå AA', 'EN 301 549', 'Vad som inte fungerar helt', 'Rapportera ett problem']) {
+      assert.ok(statementWords.includes(said), said);
+    }
+    assert.deepEqual(await violations(statement), []);
+    await context.close();
   });
 });

@@ -56,7 +56,7 @@ describe('the classroom page', { skip: skip ?? false }, () => {
     assert.equal(await command(page), 'mulbo -a -a -s3 -l');
     await click(page, '[id="more-m"]');  // a fifth
     assert.equal(await command(page), 'mulbo -a -a -s3 -l');
-    assert.match(await page.$eval('#notice', (element) => element.textContent), /Högst 4 val/);
+    assert.match(await page.$eval('#notice', (element) => element.textContent), /^Du kan välja högst fyra\. Ta bort ett först\.$/);
     if (screenshots) await page.screenshot({ path: join(screenshots, 'web-chooser.png'), fullPage: true });
     await click(page, '#start');
     await waitForLine(page, /^300 frågor\.$/);

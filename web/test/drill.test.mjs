@@ -166,6 +166,53 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     await page.close();
   });
 
+  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', async () => {
+    // A browser of its own, which has no offline copy of the site yet: a
+    // first visit to a link, offline once the drill is under way.
+    const context = await shared.browser.createBrowserContext();
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.evaluateOnNewDocument(() => {
+      window.printAsked = 0;
+      window.print = () => { window.printAsked++; };
+    });
+    let network = 'down';
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (network === 'down' && /\/chunks\/worksheet-\w+\.js$/.test(request.url())) request.abort();
+      else request.continue();
+    });
+    await page.goto(`${shared.server.origin}/index.html?-s`);
+    await page.waitForSelector('#terminal textarea');
+    await page.focus('#terminal textarea');
+    await missOneAndEscape(page);
+    await page.keyboard.type('j');
+    assert.equal(await waitForEnd(page), 2);
+    let lines = await screenLines(page);
+    assert.ok(lines.includes("mulbo: Filen 'prn' kunde inte skrivas."), lines.join('\n'));
+    assert.ok(!lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
+    assert.equal(await page.evaluate(() => window.printAsked), 0);
+    assert.match(await page.$eval('#problem', (element) => element.textContent), /kunde inte skrivas/);
+    // The same drill from the chooser, online again: its list is printed.
+    network = 'up';
+    await page.waitForSelector('#choose:not([hidden])');
+    await page.click('#choose');
+    await page.waitForSelector('#chooser:not([hidden])');
+    await page.click('#start');
+    await page.waitForSelector('#terminal textarea');
+    const asked = await missOneAndEscape(page);
+    await page.keyboard.type('j');
+    assert.equal(await waitForEnd(page), 0);
+    lines = await screenLines(page);
+    assert.ok(lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
+    assert.equal(await page.evaluate(() => window.printAsked), 1);
+    assert.equal(await page.evaluate(() => window.mulboTest.printed),
+                 `\n\nM_u_l_b_o  -  Att öva mer på:\n\n${listLine(asked)}\n`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   test('each tone is about 2000 or 5000 Hz for about 100 ms', async () => {
     const page = await open('?-a');
     const tones = await page.evaluate(async () => {

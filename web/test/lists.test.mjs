@@ -4,7 +4,8 @@
 // cannot be reached, names outside the folder of lists, a real storage
 // quota, and "Sparade listor".
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -16,6 +17,19 @@ import {
 } from './browser.mjs';
 
 const skip = reasonToSkip();
+
+// The text of what the page prints (a PDF under print media, read back);
+// its words and their order, not the spacing.
+async function printedText(page) {
+  const work = mkdtempSync(join(tmpdir(), 'mulbo-print-'));
+  try {
+    writeFileSync(join(work, 'print.pdf'), await page.pdf({ preferCSSPageSize: true }));
+    return execFileSync('pdftotext', ['-layout', join(work, 'print.pdf'), '-'], { encoding: 'utf8' });
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+const words = (text) => text.replace(/\s+/g, ' ').trim();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const HEADER = '\n\nM_u_l_b_o  -  Att öva mer på:\n\n';
 
@@ -44,9 +58,12 @@ function readCases() {
 // - `watchTransactions`: counts the transactions this tab asks for from
 //   then on (`transactionsAsked`).
 // - `failOpen`: the next opening of a database throws.
+// - `spoilBeforeAppend`: KEY: right before this tab's next read-write
+//   transaction, one of its own puts a record under KEY whose contents is a
+//   string, as a record changed by something else after the list was opened.
 function storageSeams() {
   Object.assign(window, { refuseWrite: false, holdWrite: false, writeHeld: false, watchTransactions: false,
-                          transactionsAsked: 0, failOpen: false });
+                          transactionsAsked: 0, failOpen: false, spoilBeforeAppend: null });
   const open = IDBFactory.prototype.open;
   IDBFactory.prototype.open = function (...args) {
     if (window.failOpen) {
@@ -58,6 +75,13 @@ function storageSeams() {
   const transaction = IDBDatabase.prototype.transaction;
   IDBDatabase.prototype.transaction = function (...args) {
     if (window.watchTransactions) window.transactionsAsked++;
+    if (window.spoilBeforeAppend && args[1] === 'readwrite') {
+      // Asked for first, so run first.
+      const key = window.spoilBeforeAppend;
+      window.spoilBeforeAppend = null;
+      transaction.apply(this, args).objectStore('FILE_DATA')
+        .put({ timestamp: new Date(2026, 0, 2), mode: 0o100666, contents: 'Ändrad' }, key);
+    }
     return transaction.apply(this, args);
   };
   const put = IDBObjectStore.prototype.put;
@@ -225,6 +249,131 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     await run.page.close();
   });
 
+  // Records under a list's name that hold no list this page wrote (made in
+  // the page, where Date and Uint8Array are), and each record read back as
+  // plain data, so that "left exactly as it was" can be compared.
+  const ODD_RECORDS = ['contents a string', 'contents an object', 'contents a number', 'contents an array',
+                       'no contents', 'contents null', 'a string', 'null', 'a folder'];
+  const putOdd = (page, key, kind) => page.evaluate(async (key, kind) => {
+    const mode = 0o100666;
+    const timestamp = new Date(2026, 0, 2, 3, 4, 5);
+    const records = {
+      'contents a string': { timestamp, mode, contents: 'Gamla listan' },
+      'contents an object': { timestamp, mode, contents: { length: 3, 0: 65 } },
+      'contents a number': { timestamp, mode, contents: 3 },
+      'contents an array': { timestamp, mode, contents: [65, 66] },
+      'no contents': { timestamp, mode },
+      'contents null': { timestamp, mode, contents: null },
+      'a string': 'Gamla listan',
+      'null': null,
+      'a folder': { timestamp, mode: 0o40777 },
+    };
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      const transaction = database.transaction('FILE_DATA', 'readwrite');
+      transaction.objectStore('FILE_DATA').put(records[kind], key);
+      await new Promise((resolve, reject) => {
+        transaction.oncomplete = resolve;
+        transaction.onabort = () => reject(transaction.error);
+      });
+    } finally {
+      database.close();
+    }
+  }, key, kind);
+  const storedShape = (page, key) => page.evaluate(async (key) => {
+    const shape = (value) => {
+      if (value instanceof Uint8Array) return { Uint8Array: [...value] };
+      if (value instanceof Date) return { Date: value.getTime() };
+      if (Array.isArray(value)) return { Array: value.map(shape) };
+      if (value !== null && typeof value === 'object') {
+        return { Object: Object.fromEntries(Object.entries(value).map(([name, part]) => [name, shape(part)])) };
+      }
+      return { [value === null ? 'null' : typeof value]: value ?? null };
+    };
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      return await new Promise((resolve, reject) => {
+        const request = database.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+        request.onsuccess = () => resolve(shape(request.result));
+        request.onerror = () => reject(request.error);
+      });
+    } finally {
+      database.close();
+    }
+  }, key);
+
+  test('what is stored under a list\'s name but is no list is refused and left exactly as it was', async () => {
+    const page = await open();
+    await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
+    const names = ODD_RECORDS.map((kind) => `udda ${kind}.txt`);
+    const before = {};
+    for (const [index, kind] of ODD_RECORDS.entries()) {
+      await putOdd(page, `/lists/${names[index]}`, kind);
+      before[kind] = await storedShape(page, `/lists/${names[index]}`);
+    }
+    for (const [index, kind] of ODD_RECORDS.entries()) {
+      const name = names[index];
+      const run = await runUpToOffer(name);
+      await say(run, 'j');
+      assert.equal(await waitForEnd(run.page), 2, kind);
+      const lines = await screenLines(run.page);
+      assert.ok(lines.includes(`mulbo: Filen '${name}' går inte att öppna.`), `${kind}: ${lines.join('\n')}`);
+      assert.deepEqual(await storedShape(run.page, `/lists/${name}`), before[kind], kind);
+      assert.deepEqual(run.page.errors, [], kind);
+      await run.page.close();
+    }
+    // Changed to no list between the opening and the append: left as it is.
+    const name = 'udda ändrad.txt';
+    const run = await runUpToOffer(name);
+    await run.page.evaluate((key) => { window.spoilBeforeAppend = key; }, `/lists/${name}`);
+    await say(run, 'j');
+    assert.equal(await waitForEnd(run.page), 2);
+    const lines = await screenLines(run.page);
+    assert.ok(lines.includes(`mulbo: Filen '${name}' kunde inte skrivas.`), lines.join('\n'));
+    assert.deepEqual(await storedShape(run.page, `/lists/${name}`),
+                     { Object: { timestamp: { Date: new Date(2026, 0, 2).getTime() }, mode: { number: 0o100666 },
+                                 contents: { string: 'Ändrad' } } });
+    await run.page.close();
+    names.push(name);
+    // "Sparade listor" names each but a folder, as no list, to delete only.
+    await page.reload();
+    const shown = async () => page.$$eval('#stored-lists li', (items) => items
+      .filter((item) => item.querySelector('h3').textContent.startsWith('udda '))
+      .map((item) => ({
+        name: item.querySelector('h3').textContent,
+        note: item.querySelector('.unreadable')?.textContent ?? null,
+        buttons: [...item.querySelectorAll('.buttons button')].map((button) => button.textContent),
+      })));
+    await page.waitForFunction(() => [...document.querySelectorAll('#stored-lists h3')]
+      .some((heading) => heading.textContent.startsWith('udda ')), { polling: 50 });
+    const items = await shown();
+    assert.deepEqual(items.map((item) => item.name).sort(),
+                     names.filter((name) => name !== 'udda a folder.txt').sort());
+    for (const item of items) {
+      assert.match(item.note ?? '', /ingen lista/, item.name);
+      assert.deepEqual(item.buttons, ['Ta bort'], item.name);
+    }
+    const first = (await page.evaluateHandle(() => [...document.querySelectorAll('#stored-lists li')]
+      .find((item) => item.querySelector('h3').textContent.startsWith('udda ')))).asElement();
+    const gone = await first.$eval('h3', (heading) => heading.textContent);
+    await (await first.$('.buttons button')).click();
+    await (await first.$('.confirm button')).click();
+    await page.waitForFunction((name) =>
+      ![...document.querySelectorAll('#stored-lists h3')].some((heading) => heading.textContent === name),
+    { polling: 50 }, gone);
+    assert.deepEqual(await storedShape(page, `/lists/${gone}`), { undefined: null });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('a list whose code cannot be fetched is refused, and the code is fetched again for the next run', async () => {
     // A browser of its own, which has no offline copy of the site yet.
     const context = await shared.browser.createBrowserContext();
@@ -342,8 +491,11 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
 
     await press('Skriv ut');
     await page.waitForFunction(() => window.printAsked === true);
-    assert.equal(await page.evaluate(() => window.mulboTest.printed), text);
-    assert.equal(await page.$eval('#print-view .worksheet pre', (pre) => pre.textContent), text);
+    // What the printed page holds: the list, on the worksheet, not the note.
+    const sheet = words(await printedText(page));
+    assert.ok(sheet.includes(`Mulbo – övningslista`), sheet);
+    assert.ok(sheet.includes(words(text)), sheet);
+    assert.ok(!sheet.includes('Här finns inget att skriva ut'), sheet);
 
     const downloads = mkdtempSync(join(tmpdir(), 'mulbo-downloads-'));
     try {

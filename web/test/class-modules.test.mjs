@@ -1,0 +1,149 @@
+// The class page's modules that need no browser: the strategy groups of
+// the facts, the drills and facts in words, the CSV file for a Swedish
+// spreadsheet, the map's levels, and the address's "Utan svar".
+import assert from 'node:assert/strict';
+import { accessSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { site } from './browser.mjs';
+
+// The modules as the site has them: beside the table catalogue its build writes.
+let missing = null;
+try {
+  accessSync(join(site, 'tables.js'));
+} catch {
+  missing = `no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
+}
+const load = (name) => (missing ? {} : import(pathToFileURL(join(site, name)).href));
+const { groupOf, groupsOf, groupsOfFacts } = await load('strategies.js');
+const { drillInWords, factInWords, tablesInWords } = await load('drill-words.js');
+const { classCsv, csvField } = await load('class-csv.js');
+const { levelOf, levelShare } = await load('heat-map.js');
+const { KINDS } = await load('facts.js');
+const { argumentsOfSearch, optionsOfSearch, searchOfDrill } = await load('commandline.js');
+
+const code = (kind, row, column) => KINDS.indexOf(kind) * 100 + row * 10 + column;
+
+describe('strategy groups', { skip: missing ?? false }, () => {
+  test('each fact falls in the group a teacher would put it in', () => {
+    // [kind, row, column, group]: addition row + column, subtraction
+    // row taken from row + column, multiplication row · column, division
+    // (row · column) / row.
+    const cases = [
+      ['+', 6, 6, 'dubblor'], ['+', 6, 7, 'nära dubblor'], ['+', 8, 7, 'nära dubblor'], ['+', 3, 7, 'tiokompisar'],
+      ['+', 0, 8, 'plus 0 och 1'], ['+', 8, 1, 'plus 0 och 1'], ['+', 9, 4, 'plus 9 som plus 10 minus 1'],
+      ['+', 4, 9, 'plus 9 som plus 10 minus 1'], ['+', 8, 5, 'över tio'], ['+', 2, 4, 'övriga'],
+      ['+10', 6, 7, 'nära dubblor'], ['+10', 9, 9, 'dubblor'],
+      ['-', 7, 7, 'dubblor baklänges'], ['-', 7, 8, 'nära dubblor baklänges'], ['-', 4, 6, 'tiokompisar'],
+      ['-', 9, 5, 'minus 9 som minus 10 plus 1'], ['-', 1, 8, 'minus 0 och 1'], ['-', 5, 0, 'minus 0 och 1'],
+      ['-', 8, 5, 'över tio'], ['-', 2, 4, 'övriga'], ['f', 6, 6, 'dubblor baklänges'], ['f10', 3, 7, 'tiokompisar'],
+      ['-10', 9, 3, 'minus 9 som minus 10 plus 1'],
+      ['x', 0, 7, 'gånger 0 och 1'], ['x', 7, 1, 'gånger 0 och 1'], ['x', 2, 9, 'gånger 2, 5 och 10'],
+      ['x', 8, 5, 'gånger 2, 5 och 10'], ['x', 9, 7, 'gånger 9 som gånger 10 minus en gång'],
+      ['x', 6, 9, 'gånger 9 som gånger 10 minus en gång'], ['x', 7, 7, 'samma tal två gånger'],
+      ['x', 4, 8, 'gånger 4 som dubbla dubblan'], ['x', 7, 8, 'gånger 3, 6, 7 och 8'], ['x', 3, 6, 'gånger 3, 6, 7 och 8'],
+      ['/', 1, 7, 'delat med 1, och svaret 0 eller 1'], ['/', 5, 7, 'delat med 2 och 5, eller svaret 2 eller 5'],
+      ['/', 9, 6, 'delat med 9, eller svaret 9'], ['/', 7, 8, 'tabellerna 3, 6, 7 och 8'],
+    ];
+    for (const [kind, row, column, name] of cases) {
+      assert.equal(groupOf(kind, row, column)?.name, name, `${kind} ${row} ${column}`);
+    }
+    assert.equal(groupOf('?', 1, 1), null);
+  });
+
+  test('every fact of every kind has a group, and every group some fact', () => {
+    for (const kind of KINDS) {
+      const seen = new Set();
+      const rows = kind === '/' ? [1, 2, 3, 4, 5, 6, 7, 8, 9] : [0, 1, 2, 3, 4, 5, 6, 7, 8, 9];
+      for (const row of rows) for (let column = 0; column < 10; column++) seen.add(groupOf(kind, row, column).key);
+      assert.deepEqual([...seen].sort(), groupsOf(kind).map((group) => group.key).sort(), kind);
+    }
+  });
+
+  test('the group with the most weight per fact comes first, the rest last', () => {
+    // Two of the few near doubles, hard for three pupils each, against
+    // the many facts over ten and the rest: near doubles first, the rest
+    // last though it weighs the most.
+    const facts = [
+      { code: code('+', 6, 7), weight: 3 }, { code: code('+', 7, 8), weight: 3 },
+      { code: code('+', 8, 5), weight: 2 }, { code: code('+', 8, 4), weight: 2 }, { code: code('+', 9, 3), weight: 2 },
+      { code: code('+', 2, 4), weight: 9 },
+    ];
+    const groups = groupsOfFacts(facts);
+    assert.deepEqual(groups.map((group) => group.name), ['nära dubblor', 'över tio', 'plus 9 som plus 10 minus 1', 'övriga']);
+    assert.equal(groups[0].weight, 6);
+    assert.deepEqual(groups[0].facts, [code('+', 6, 7), code('+', 7, 8)]);
+    // The same fact hard twice (in two drills) weighs twice, one fact still.
+    const twice = groupsOfFacts([{ code: code('x', 8, 9) }, { code: code('x', 8, 9) }, { code: code('x', 2, 3) }]);
+    assert.deepEqual(twice.map((group) => [group.name, group.weight, group.facts.length]),
+      [['gånger 9 som gånger 10 minus en gång', 2, 1], ['gånger 2, 5 och 10', 1, 1]]);
+  });
+});
+
+describe('in words', { skip: missing ?? false }, () => {
+  test('a command line names its tables as the chooser does', () => {
+    const cases = [
+      ['-m', 'Gånger'], ['-m -m -l', 'Gånger (två omgångar), med ord'], ['/a /s1', 'Plus, minus med ”från”'],
+      ['-a0 -s0 -a', 'Plus (två omgångar), minus'], ['-d -fLISTA.TXT', 'Delat med'], ['-m5', 'Gånger'], ['-l', 'Med ord'],
+      ['', 'Ingen tabell'], ['-a1 -s2 -s3', 'Plus med tiotal, minus med tiotal, minus med tiotal och ”från”'],
+    ];
+    for (const [args, words] of cases) assert.equal(drillInWords(args), words, args);
+    assert.deepEqual(tablesInWords(['-m', '-d', '-m']), ['gånger (två omgångar)', 'delat med']);
+  });
+
+  test('a fact in words is no date and no formula', () => {
+    const cases = [['-', 5, 8, '13 minus 5'], ['x', 7, 8, '7 gånger 8'], ['/', 4, 2, '8 delat med 4'], ['+', 2, 3, '2 plus 3'],
+      ['f', 5, 8, '5 från 13'], ['+10', 7, 5, '7 plus 5 (med tiotal)'], ['-10', 3, 4, '7 minus 3 (med tiotal)']];
+    for (const [kind, row, column, words] of cases) assert.equal(factInWords(kind, row, column), words);
+  });
+});
+
+describe('the CSV file', { skip: missing ?? false }, () => {
+  const results = [
+    { name: 'Zelda Öberg', at: Date.UTC(2026, 11, 30, 9, 5), args: '-s -m', rate: 14,
+      facts: [{ code: code('-', 5, 8), wrongs: 2, listed: true }, { code: code('x', 7, 8), wrongs: 1, listed: false }] },
+    { name: '=SUMMA(1;2)', at: Date.UTC(2026, 11, 30, 9, 6), args: '-m', rate: 9, facts: [] },
+    { name: 'Ali "den snabbe"', at: Date.UTC(2026, 11, 30, 9, 7), args: '-d', rate: 12,
+      facts: [{ code: code('/', 4, 2), wrongs: 1, listed: false }] },
+  ];
+  const date = (at) => new Date(at).toLocaleString('sv-SE', { dateStyle: 'short', timeStyle: 'short' });
+
+  test('";" between fields, its mark first, the drill and the facts in words', () => {
+    const csv = classCsv(results);
+    assert.ok(csv.startsWith('\ufeffnamn;datum;övning;frågor per minut;fråga;fel;kvar på övningslistan\r\n'));
+    const lines = csv.slice(1).split('\r\n');
+    assert.equal(lines.at(-1), '');
+    assert.deepEqual(lines.slice(1, -1), [
+      `Zelda Öberg;${date(results[0].at)};Minus, gånger;14;13 minus 5;2;ja`,
+      `Zelda Öberg;${date(results[0].at)};Minus, gånger;14;7 gånger 8;1;nej`,
+      `"'=SUMMA(1;2)";${date(results[1].at)};Gånger;9;;;`,
+      `"Ali ""den snabbe""";${date(results[2].at)};Delat med;12;8 delat med 4;1;nej`,
+    ]);
+    // No fact a spreadsheet would read as a date: no digits joined by - / or :.
+    for (const line of lines) assert.doesNotMatch(line.split(';')[4] ?? '', /\d\s*[-/:.]\s*\d/);
+  });
+
+  test('a field that would be a formula, or breaks the row, stays text', () => {
+    const cases = [['+46', "'+46"], ['-1', "'-1"], ['@a', "'@a"], ['a;b', '"a;b"'], ['a\nb', '"a\nb"'], ['Åsa', 'Åsa'], [12, '12']];
+    for (const [value, written] of cases) assert.equal(csvField(value), written, String(value));
+  });
+});
+
+test('the map: five levels by the share of the pupils, none for no one', { skip: missing ?? false }, () => {
+  const cases = [[0, 5, 0], [1, 5, 1], [2, 5, 2], [5, 5, 5], [1, 30, 1], [6, 30, 1], [7, 30, 2], [30, 30, 5], [3, 0, 0]];
+  for (const [count, pupils, level] of cases) assert.equal(levelOf(count, pupils), level, `${count} of ${pupils}`);
+  assert.deepEqual([1, 2, 3, 4, 5].map(levelShare), ['1–20 %', '21–40 %', '41–60 %', '61–80 %', '81–100 %']);
+});
+
+test('"Utan svar" rides on the address after the command line', { skip: missing ?? false }, () => {
+  assert.equal(searchOfDrill(['-s', '-m'], { withoutAnswers: true }), '?-s+-m&utan-svar');
+  assert.equal(searchOfDrill(['-s'], { withoutAnswers: false }), '?-s');
+  assert.equal(searchOfDrill([], { withoutAnswers: true }), '');
+  assert.deepEqual(argumentsOfSearch('?-s+-m&utan-svar'), ['-s', '-m']);
+  assert.deepEqual(optionsOfSearch('?-s+-m&utan-svar'), { withoutAnswers: true });
+  assert.deepEqual(optionsOfSearch('?-s+-m'), { withoutAnswers: false });
+  // An "&" inside an argument is written %26 and stays in it.
+  assert.deepEqual(argumentsOfSearch(searchOfDrill(['-fa&b'])), ['-fa&b']);
+});
