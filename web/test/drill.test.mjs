@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  foreignRequests, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
+  engine, foreignRequests, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
   waitForEnd, waitForLine
 } from './browser.mjs';
 
@@ -166,7 +166,12 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', async () => {
+  // Firefox keeps a module whose fetch failed as failed for the page's
+  // life, so the next run there cannot fetch the worksheet either.
+  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', {
+    skip: lacks('interception'),
+    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
+  }, async () => {
     // A browser of its own, which has no offline copy of the site yet: a
     // first visit to a link, offline once the drill is under way.
     const context = await shared.browser.createBrowserContext();
