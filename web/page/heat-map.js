@@ -33,7 +33,7 @@ export function heatLegend() {
   const scale = element('ul', { class: 'heat-scale', 'aria-label': 'Färgerna' });
   scale.append(element('li', {}, element('span', { class: 'heat heat-0 swatch', 'aria-hidden': 'true' }, ''), ' ingen'));
   for (let level = 1; level <= LEVELS; level++) {
-    scale.append(element('li', {}, element('span', { class: `heat heat-${level} swatch`, 'aria-hidden': 'true' }, String(level)),
+    scale.append(element('li', {}, element('span', { class: `heat heat-${level} swatch`, 'aria-hidden': 'true' }, ''),
       ` ${levelShare(level)} av eleverna`));
   }
   legend.append(scale);
