@@ -110,14 +110,16 @@ export function endTold(event) {
 export function showAfterDrill(args) {
   const drill = told;
   told = null;
+  let kept = Promise.resolve();
   if (drill && drill.records.some((record) => record.rights + record.wrongs > 0)) {
     const at = Date.now();
     const facts = hardFacts(drill.records);
-    keepDrill({ at, args, drill, facts });
+    kept = keepDrill({ at, args, drill, facts });
     showResults(drill);
     offerHandIn({ at, args, rate: drill.rate, facts });
   }
-  showHistory();
+  // "Mina framsteg" once the drill is kept (or could not be).
+  kept.then(showHistory);
 }
 
 export function hideAfterDrill() {
