@@ -4,13 +4,7 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "drill/drill.h"
-
-question questions[MAX_QUESTIONS];
-uint16_t order[MAX_QUESTIONS];
-int16_t num_questions = 0;
-int16_t times_right[MAX_QUESTIONS];
-int16_t times_wrong[MAX_QUESTIONS];
+#include "drill/help.h"
 
 namespace {
 
@@ -76,12 +70,4 @@ void prepare_order() {
         times_wrong[j] = 0;
         order[j] = static_cast<uint16_t>(j);
     }
-}
-
-void clear_bank() {
-    memset(questions, 0, sizeof questions);
-    memset(order, 0, sizeof order);
-    memset(times_right, 0, sizeof times_right);
-    memset(times_wrong, 0, sizeof times_wrong);
-    num_questions = 0;
 }

@@ -25,6 +25,7 @@ inline bool on_practice_list(const question& record) { return record.score < 0; 
 
 constexpr int MAX_QUESTIONS = 480;
 
+// The bank's tables, defined with the rest of the run's state (run/run.h).
 extern question questions[MAX_QUESTIONS];
 extern uint16_t order[MAX_QUESTIONS];
 // Records made while generating; afterwards the questions still in play.
@@ -40,6 +41,3 @@ void make_multiplication(char modifier);
 void make_division(char modifier);
 
 void prepare_order();
-
-// Empties the bank, as it is when the program starts.
-void clear_bank();

@@ -9,14 +9,23 @@
 // - the gzip size of the program's own .js and .wasm, and the time from a
 //   key event to its echo in the emulator's buffer (median of 21).
 //
-//     node bench/web.mjs [build-web/site]
+// Prints a table, and exits with status 1 when a figure misses its target.
+// With --table FILE it also writes the table, as Markdown, into FILE between
+// the lines "<!-- bench/web.mjs -->" and "<!-- end of bench/web.mjs -->".
+// The timings are medians: this machine's load moves a single one by up to a
+// third.
+//
+//     node bench/web.mjs [build-web/site] [--table docs/benchmark.md]
 import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-const site = resolve(process.argv[2] ?? 'build-web/site');
+const words = process.argv.slice(2);
+const tableAt = words.indexOf('--table');
+const tableFile = tableAt >= 0 ? words.splice(tableAt, 2)[1] : null;
+const site = resolve(words[0] ?? 'build-web/site');
 process.env.MULBO_SITE = site;
 const { launchBrowser, nextQuestion, startServer, touch } = await import('../web/test/browser.mjs');
 const { default: lighthouse } = await import('../web/node_modules/lighthouse/core/index.js');
@@ -54,10 +63,27 @@ function startCompressingServer(root) {
   })));
 }
 
+// The rows as a Markdown table, in place of the one the file holds.
+function writeTable(path, table) {
+  const [begin, end] = ['<!-- bench/web.mjs -->', '<!-- end of bench/web.mjs -->'];
+  const text = readFileSync(path, 'utf8');
+  const [head, rest, ...more] = text.split(begin);
+  if (rest === undefined || more.length > 0 || rest.split(end).length !== 2) {
+    throw new Error(`${path}: no ${begin} ... ${end} to hold the table`);
+  }
+  const lines = ['| measure | figure | target |', '|---|---|---|',
+    ...table.map(([name, figure, target]) => `| ${name} | ${figure} | ${target} |`)];
+  writeFileSync(path, `${head}${begin}\n${lines.join('\n')}\n${end}${rest.split(end)[1]}`);
+}
+
 const server = await startServer(site);
 const compressing = await startCompressingServer(site);
 const browser = await launchBrowser();
+// [measure, figure, target, met]: met is null where there is no target.
 const rows = [];
+const most = (name, value, target, shown) => rows.push([name, shown(value), shown(target), value <= target]);
+const least = (name, value, target, shown) => rows.push([name, shown(value), shown(target), value >= target]);
+const ms = (digits) => (value) => `${value.toFixed(digits)} ms`;
 try {
   // "Starta" once the chooser has fetched what the drill needs.
   const fromStart = [];
@@ -75,7 +101,7 @@ try {
     fromStart.push((await page.evaluate(() => window.mulboTest.firstQuestionAt)) - clicked);
     await page.close();
   }
-  rows.push(['"Starta" to the first question (median of 11)', `${median(fromStart).toFixed(0)} ms`, '60 ms']);
+  most('"Starta" to the first question (median of 11)', median(fromStart), 60, ms(0));
 
   const fromLink = [];
   for (let run = 0; run < 11; run++) {
@@ -85,7 +111,7 @@ try {
     fromLink.push(await page.evaluate(() => window.mulboTest.firstQuestionAt));
     await page.close();
   }
-  rows.push(['a link ?-a+-m to the first question (median of 11)', `${median(fromLink).toFixed(0)} ms`, '150 ms']);
+  most('a link `?-a+-m` to the first question, from navigation (median of 11)', median(fromLink), 150, ms(0));
 
   // What a phone shows.
   {
@@ -106,7 +132,7 @@ try {
       }
       return largest;
     }, asked.text);
-    rows.push(['the question on a 360 px phone, as drawn', `${size.toFixed(1)} px`, '28 px']);
+    least('the question on a 360 px phone, as drawn', size, 28, (value) => `${value.toFixed(1)} px`);
     await page.close();
   }
   {
@@ -121,7 +147,7 @@ try {
         await page.close();
       }
     }
-    rows.push(['widest page at 320/360/412 px, beyond the screen', `${widest} px`, '0 px']);
+    most('widest page at 320, 360 and 412 px (chooser and drill), beyond the screen', widest, 0, (value) => `${value} px`);
   }
 
   // Lighthouse, mobile, each page loaded afresh.
@@ -135,10 +161,11 @@ try {
     });
     const { categories, audits } = result.lhr;
     const score = (id) => Math.round(categories[id].score * 100);
-    rows.push([`Lighthouse mobile, ${name}: performance`, String(score('performance')), '95']);
-    rows.push([`Lighthouse mobile, ${name}: layout shift (CLS)`, audits['cumulative-layout-shift'].numericValue.toFixed(3), '0.02']);
-    rows.push([`Lighthouse mobile, ${name}: accessibility / best practices`,
-      `${score('accessibility')} / ${score('best-practices')}`, '100 / 100']);
+    least(`Lighthouse mobile, ${name}: performance`, score('performance'), 95, String);
+    most(`Lighthouse mobile, ${name}: layout shift (CLS)`, audits['cumulative-layout-shift'].numericValue, 0.02,
+      (value) => value.toFixed(3));
+    least(`Lighthouse mobile, ${name}: accessibility`, score('accessibility'), 100, String);
+    least(`Lighthouse mobile, ${name}: best practices`, score('best-practices'), 100, String);
     const metric = (id) => `${id} ${audits[id].displayValue}`;
     console.error(`  ${name}: ${['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index'].map(metric).join(', ')}`);
     for (const item of audits['layout-shifts']?.details?.items ?? []) {
@@ -165,15 +192,24 @@ try {
       echo.push(await page.evaluate(() => window.mulboTest.lastShownAt - window.mulboTest.lastKeyAt));
     }
     await page.close();
-    rows.push(['key event to its echo in the buffer (median of 21)', `${median(echo).toFixed(1)} ms`, '8 ms']);
+    most('a key event to its echo in the emulator\'s buffer (median of 21)', median(echo), 8, ms(1));
   }
 
   const gzipped = ['mulbo.js', 'mulbo.wasm']
     .map((name) => gzipSync(readFileSync(join(site, name)), { level: 9 }).length)
     .reduce((sum, size) => sum + size, 0);
-  rows.push(['mulbo.js + mulbo.wasm, gzipped', `${(gzipped / 1024).toFixed(1)} KB`, '60 KB']);
+  most('the program\'s own `mulbo.js` + `mulbo.wasm`, gzipped', gzipped / 1024, 60, (value) => `${value.toFixed(1)} KB`);
 
-  for (const [name, figure, target] of rows) console.log(`${name.padEnd(58)} ${figure.padStart(10)} ${target.padStart(10)}`);
+  const width = Math.max(...rows.map(([name]) => name.length));
+  for (const [name, figure, target, met] of rows) {
+    console.log(`${name.padEnd(width)} ${figure.padStart(10)} ${target.padStart(10)}  ${met ? 'ok' : 'MISSED'}`);
+  }
+  if (tableFile) writeTable(tableFile, rows);
+  const missed = rows.filter(([, , , met]) => !met).map(([name]) => name);
+  if (missed.length > 0) {
+    console.error(`bench/web.mjs: ${missed.length} figure(s) missed the target: ${missed.join('; ')}`);
+    process.exitCode = 1;
+  }
 } finally {
   await browser.close();
   await compressing.stop();

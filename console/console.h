@@ -103,6 +103,11 @@ read_result read_text_file(const char* path, char** text, size_t* length);
 
 // The practice list: appended to a file, or piped to the print queue when
 // the name is "prn". Writes are checked; close reports whether all arrived.
+// The list is gathered whole first, as UTF-8 with the platform's line ends:
+// one longer than LIST_LIMIT bytes fails whole, and nothing of it is sent.
+// The longest the drill makes (480 questions, every text in three-byte
+// characters, each line ending in CR LF) is about 72 KB.
+constexpr size_t LIST_LIMIT = 96 * 1024;
 bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/console.h"
+
 // Whether the descriptor is a terminal (a console) that a person looks at.
 bool is_terminal(int descriptor);
 
@@ -38,6 +40,29 @@ void sleep_until_microseconds(uint64_t until);
 // Where the console itself delivers PC keys (a key without a character
 // code as 0, its scan code owed to the next call): true with the key.
 bool read_console_key(int* key, int* owed_scan_code);
+
+// ---- The practice list's way out ---------------------------------------------
+// The shared code gathers the list (open_list_file, put_list_text); each
+// platform opens its way out and sends the gathered bytes whole.
+
+// How the platform's text files end a line.
+#ifdef _WIN32
+constexpr char LIST_LINE_END[] = "\r\n";
+#else
+constexpr char LIST_LINE_END[] = "\n";
+#endif
+
+// Opens the way out for the list `name`: the file, opened for appending, or
+// the printer for "prn"; false when it cannot be opened.
+bool open_list_way(const char* name);
+
+// Sends the gathered list, `length` bytes, whole through the way opened
+// and closes it: a file through the platform's append_whole_and_close, the
+// printer as one job.
+list_outcome send_list_and_close(const char* bytes, size_t length, void (*waiting)());
+
+// Closes the way opened with nothing sent: the list did not fit.
+void drop_list_way();
 
 #ifdef _WIN32
 // Whether the console window is the program's own, so that it would close

@@ -8,7 +8,8 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/growing_text.h"
-#include "drill/drill.h"
+#include "drill/help.h"
+#include "run/run.h"
 
 char* help_file_name(const char* path) {
     const char* file_name = path;

@@ -92,14 +92,6 @@ int drop_learned() {
     return kept;
 }
 
-uint32_t drill_start = 0;
-
-double drill_rate() {
-    int32_t ticks = static_cast<int32_t>(clock_ticks() - drill_start);
-    // With no tick between the two readings there is no pace to show.
-    return ticks > 0 ? answered * 18.2 * 60 / ticks : 0.0;
-}
-
 void run_drill() {
     int in_bank = num_questions;
     drill_start = clock_ticks();

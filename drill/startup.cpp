@@ -1,5 +1,6 @@
 // Start-up and the command line.
 
+#include <charconv>
 #include <cstring>
 
 #include "bank/bank.h"
@@ -11,13 +12,6 @@
 #define MULBO_VERSION "0"
 #endif
 
-const char* program_path = "";
-char switch_char = '-';
-const char* list_file_name = "prn";
-char switch_letters[5];
-int16_t keep_below = 1;
-int16_t answered = 0;
-
 namespace {
 
 constexpr int MOST_SWITCHES = 4;
@@ -26,6 +20,15 @@ void print_banner() {
     put_text(SCREEN_OUTPUT,
              "M_u_l_b_o  -  tr\x84nar dig i enkel huvudr\x84kning\n"
              "Version " MULBO_VERSION ", fri programvara under MIT-licensen.");
+}
+
+// "\n\n%d fr\x86gor." with the number of questions, put together here: a
+// formatted print would cost every start more than the rest of start-up.
+void print_count() {
+    char line[32] = "\n\n";
+    std::to_chars_result written = std::to_chars(line + 2, line + 8, num_questions);
+    memcpy(written.ptr, " fr\x86gor.", sizeof " fr\x86gor.");
+    put_text(SCREEN_OUTPUT, line);
 }
 
 // The switches that add no table.
@@ -58,12 +61,10 @@ void carry_out(const char* argument) {
 }  // namespace
 
 void start_up(int argc, char** argv) {
+    reset_run();
     console_start();
     program_path = own_program_path(argc > 0 ? argv[0] : nullptr);
     seed_random();
-    num_questions = 0;
-    keep_below = 1;
-    answered = 0;
     print_banner();
     switch_char = get_switch_char();
     int switches = argc - 1;
@@ -73,11 +74,9 @@ void start_up(int argc, char** argv) {
             "bjudet.");
         show_help(1);
     }
-    list_file_name = "prn";
-    switch_letters[0] = '\0';
     for (int i = 1; i < argc; i++) carry_out(argv[i]);
     prepare_order();
-    print_out("\n\n%d fr\x86gor.", num_questions);
+    print_count();
 }
 
 void run_mulbo(int argc, char** argv) {

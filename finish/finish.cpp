@@ -6,9 +6,9 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
-#include "drill/drill.h"
 #include "drill/told.h"
 #include "finish/finish.h"
+#include "run/run.h"
 #include "wording/wording.h"
 
 namespace {

@@ -40,6 +40,5 @@ inline void prepare_case(int keys) {
     beep_hook = silent_beep;
     set_screen_descriptors(keys, nowhere, nowhere);
     reset_key_input();
-    clear_bank();
-    switch_letters[0] = '\0';
+    reset_run();
 }

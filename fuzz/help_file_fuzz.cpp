@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepare_case(keys);
     static std::string program = directory + "/mulbo";
     program_path = program.c_str();
-    switch_char = '-';
     try {
         show_help(0);
     } catch (const program_ended& ended) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bank/bank.h"
-#include "drill/drill.h"
+#include "run/run.h"
 #include "wording/wording.h"
 
 void capitalize_word(char* word) {

@@ -1,4 +1,5 @@
-// The practice list: appended to a file, or piped to the print queue.
+// The practice list's way out: appended to a file, or piped to the print
+// queue. The list comes gathered whole (console/practice_list.cpp).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,20 +11,12 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/platform.h"
 #include "console/posix/append_whole.h"
 
 namespace {
 
-// The longest list (480 questions, every text in three-byte characters)
-// is about 71 KB of UTF-8: it is gathered whole here, and leaves in one
-// write when the file is closed.
-char list_buffer[96 * 1024];
-
 struct list_output {
-    // Gathers only: with no descriptor, a list too long for the buffer
-    // fails as a whole instead of leaving in pieces.
-    output_channel channel{list_buffer, sizeof list_buffer};
     int descriptor = -1;  // the file, or the print command's standard input
     pid_t printer = -1;   // the print command, when the list goes to "prn"
 };
@@ -74,11 +67,7 @@ bool printer_succeeded() {
 
 }  // namespace
 
-bool open_list_file(const char* name) {
-    list.channel.descriptor = -1;
-    list.channel.buffered = true;
-    list.channel.failed = false;
-    list.channel.used = 0;
+bool open_list_way(const char* name) {
     list.descriptor = -1;
     list.printer = -1;
     if (names_printer(name)) return start_printer();
@@ -94,20 +83,18 @@ bool open_list_file(const char* name) {
     return true;
 }
 
-void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
-
-list_outcome close_list_file(void (*waiting)()) {
+list_outcome send_list_and_close(const char* bytes, size_t length, void (*waiting)()) {
     // Other runs may append to the same file at the same moment (a class
     // that shares one list file), and half a list would spoil it for every
     // later run: the list goes in whole, or the file keeps what it held.
-    list_outcome outcome = LIST_NOT_WRITTEN;
-    if (list.channel.failed)
-        close(list.descriptor);
-    else
-        outcome = append_whole_and_close(list.descriptor, list.channel.buffer, list.channel.used,
-                                         waiting);
+    list_outcome outcome = append_whole_and_close(list.descriptor, bytes, length, waiting);
     list.descriptor = -1;
-    list.channel.used = 0;
     if (list.printer > 0 && !printer_succeeded()) outcome = LIST_NOT_WRITTEN;
     return outcome;
+}
+
+void drop_list_way() {
+    close(list.descriptor);
+    list.descriptor = -1;
+    if (list.printer > 0) printer_succeeded();
 }

@@ -9,16 +9,14 @@
 #include <strings.h>
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/platform.h"
+#include "console/web/page_wait.h"
 
 namespace {
 
-// The longest list is about 71 KB of UTF-8: it is gathered whole and
-// leaves in one piece.
-char list_buffer[96 * 1024];
-
+// The list comes gathered whole (console/practice_list.cpp) and leaves in
+// one piece.
 struct list_output {
-    output_channel channel{list_buffer, sizeof list_buffer};
     bool for_printer = false;
 };
 
@@ -29,7 +27,7 @@ list_output list;
 // for); false when it could not, as when the part of the page that makes
 // worksheets cannot be fetched.
 // clang-format off
-EM_ASYNC_JS(int, hand_list_to_printer, (const char* bytes, int length), {
+MULBO_PAGE_WAIT_JS(int, hand_list_to_printer, (const char* bytes, int length), {
     try {
         return (await Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length))) === true ? 1 : 0;
     } catch (error) {
@@ -39,7 +37,7 @@ EM_ASYNC_JS(int, hand_list_to_printer, (const char* bytes, int length), {
 
 // Opens the stored list of that name for this run; false when the name is
 // no list name or the stored lists cannot be reached.
-EM_ASYNC_JS(int, open_stored_list, (const char* name), {
+MULBO_PAGE_WAIT_JS(int, open_stored_list, (const char* name), {
     try {
         Module.mulboList = await Module.mulboOpenList(UTF8ToString(name));
     } catch (error) {
@@ -52,7 +50,7 @@ EM_ASYNC_JS(int, open_stored_list, (const char* name), {
 // record gets them whole, in one read-write transaction (which the browser
 // runs while no other tab or window writes to the lists), or, when that
 // fails, stays exactly as it was. True when all arrived.
-EM_ASYNC_JS(int, append_whole_and_close, (const char* bytes, int length), {
+MULBO_PAGE_WAIT_JS(int, append_whole_and_close, (const char* bytes, int length), {
     const opened = Module.mulboList;
     Module.mulboList = null;
     try {
@@ -70,33 +68,19 @@ EM_JS(void, close_stored_list, (), {
 
 }  // namespace
 
-bool open_list_file(const char* name) {
-    list.channel.descriptor = -1;
-    list.channel.buffered = true;
-    list.channel.failed = false;
-    list.channel.used = 0;
+bool open_list_way(const char* name) {
     list.for_printer = strcasecmp(name, "prn") == 0;
     if (list.for_printer) return true;
     return open_stored_list(name) != 0;
 }
 
-// The list is kept whole in the buffer: a list too long for it would be
-// flushed to no descriptor, which fails the channel.
-void put_list_text(const char* text, size_t length) { emit(list.channel, text, length); }
-
-static bool list_sent() {
-    bool whole = !list.channel.failed;
-    const int length = static_cast<int>(list.channel.used);
-    list.channel.used = 0;
-    if (list.for_printer) return whole && hand_list_to_printer(list.channel.buffer, length) != 0;
-    if (!whole) {
-        close_stored_list();
-        return false;
-    }
-    return append_whole_and_close(list.channel.buffer, length) != 0;
+// A stored list is one record: it goes in whole or not at all.
+list_outcome send_list_and_close(const char* bytes, size_t length, void (* /*waiting*/)()) {
+    int sent = list.for_printer ? hand_list_to_printer(bytes, static_cast<int>(length))
+                                : append_whole_and_close(bytes, static_cast<int>(length));
+    return sent != 0 ? LIST_WRITTEN : LIST_NOT_WRITTEN;
 }
 
-// A stored list is one record: it goes in whole or not at all.
-list_outcome close_list_file(void (* /*waiting*/)()) {
-    return list_sent() ? LIST_WRITTEN : LIST_NOT_WRITTEN;
+void drop_list_way() {
+    if (!list.for_printer) close_stored_list();
 }

@@ -1,25 +1,18 @@
-// The practice list: gathered whole, then appended to its file whole or
-// not at all, or sent to the default printer as one print job.
+// The practice list's way out: appended to its file whole or not at all,
+// or sent to the default printer as one print job. The list comes gathered
+// whole, its lines ending in CR LF (console/practice_list.cpp).
 
 #include <windows.h>
 #include <winspool.h>
 #include <cstring>
 
 #include "console/console.h"
-#include "console/output_channel.h"
+#include "console/platform.h"
 #include "console/windows/append_whole.h"
 
 namespace {
 
-// The longest list (480 questions, every text in three-byte characters,
-// each line ending in CR LF) is about 72 KB of UTF-8: it fits whole.
-char list_buffer[96 * 1024];
-
 struct list_output {
-    // Nothing is written while the list is gathered: the channel has no
-    // descriptor, so a list that outgrew the buffer fails instead of
-    // going out in pieces.
-    output_channel channel{list_buffer, sizeof list_buffer};
     HANDLE file = INVALID_HANDLE_VALUE;
     HANDLE printer = nullptr;  // the default printer, when the list goes to "prn"
 };
@@ -53,11 +46,7 @@ bool print_whole(const char* bytes, DWORD length) {
 
 }  // namespace
 
-bool open_list_file(const char* name) {
-    list.channel.descriptor = -1;
-    list.channel.buffered = true;
-    list.channel.failed = false;
-    list.channel.used = 0;
+bool open_list_way(const char* name) {
     list.file = INVALID_HANDLE_VALUE;
     list.printer = nullptr;
     if (names_printer(name)) return open_default_printer();
@@ -67,34 +56,24 @@ bool open_list_file(const char* name) {
     return list.file != INVALID_HANDLE_VALUE;
 }
 
-// Text as a DOS file holds it: each "\n" written as CR LF.
-void put_list_text(const char* text, size_t length) {
-    size_t start = 0;
-    for (size_t i = 0; i < length; i++) {
-        if (text[i] != '\n') continue;
-        emit(list.channel, text + start, i - start);
-        emit(list.channel, "\r\n", 2);
-        start = i + 1;
-    }
-    emit(list.channel, text + start, length - start);
-}
-
-list_outcome close_list_file(void (*waiting)()) {
-    bool gathered = !list.channel.failed;
-    const char* bytes = list.channel.buffer;
-    size_t length = list.channel.used;
-    list.channel.used = 0;
+list_outcome send_list_and_close(const char* bytes, size_t length, void (*waiting)()) {
     if (list.printer != nullptr) {
-        bool printed = gathered && print_whole(bytes, static_cast<DWORD>(length));
+        bool printed = print_whole(bytes, static_cast<DWORD>(length));
         ClosePrinter(list.printer);
         list.printer = nullptr;
         return printed ? LIST_WRITTEN : LIST_NOT_WRITTEN;
     }
     HANDLE file = list.file;
     list.file = INVALID_HANDLE_VALUE;
-    if (!gathered) {
-        CloseHandle(file);
-        return LIST_NOT_WRITTEN;
-    }
     return append_whole_and_close(file, bytes, length, waiting);
+}
+
+void drop_list_way() {
+    if (list.printer != nullptr) {
+        ClosePrinter(list.printer);
+        list.printer = nullptr;
+        return;
+    }
+    CloseHandle(list.file);
+    list.file = INVALID_HANDLE_VALUE;
 }

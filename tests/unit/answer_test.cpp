@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 class AnswerEscape : public ScreenTest {};
 
 TEST_F(AnswerEscape, EndsTheDrillWhateverWasTyped) {
-    clear_bank();
+    reset_run();
     for (const std::string& keys : {std::string("12\x1b"), std::string("")}) {
         feed(keys);
         char buffer[6];

@@ -4,20 +4,21 @@
 
 #include "bank/bank.h"
 #include "console/console.h"
+#include "run/run.h"
 
 namespace {
 
 class Bank : public testing::Test {
 protected:
     void SetUp() override {
-        clear_bank();
+        reset_run();
         seed_random_from(12345);
     }
 };
 
 TEST_F(Bank, AdditionRunsFromZeroPlusZeroToNinePlusNine) {
     for (char modifier : {'\0', '0'}) {
-        clear_bank();
+        reset_run();
         make_addition(modifier);
         ASSERT_EQ(num_questions, 100);
         for (int index = 0; index < 100; index++) {
@@ -79,7 +80,7 @@ TEST_F(Bank, SubtractionModifiersChooseWordingAndTens) {
                                      {'1', OP_FROM, false},
                                      {'2', OP_SUB, true},
                                      {'3', OP_FROM, true}}) {
-        clear_bank();
+        reset_run();
         make_subtraction(variant.modifier);
         ASSERT_EQ(num_questions, 100);
         for (int index = 0; index < 100; index++) {
@@ -105,7 +106,7 @@ TEST_F(Bank, SubtractionModifiersChooseWordingAndTens) {
 TEST_F(Bank, RandomTensCoverTheirWholeRange) {
     bool addition_tens[9] = {}, subtraction_tens[10] = {};
     for (int round = 0; round < 5; round++) {
-        clear_bank();
+        reset_run();
         make_addition('1');
         make_subtraction('2');
         for (int index = 0; index < 100; index++)
@@ -135,7 +136,7 @@ TEST_F(Bank, MultiplicationIgnoresItsModifier) {
 TEST_F(Bank, DivisionLeavesARandomRemainder) {
     bool remainder_seen[10][9] = {};  // [divisor][remainder]
     for (int round = 0; round < 20; round++) {
-        clear_bank();
+        reset_run();
         make_division('x');
         ASSERT_EQ(num_questions, 90);
         int index = 0;

@@ -13,6 +13,7 @@
 #include "bank/bank.h"
 #include "bank/catalogue.h"
 #include "console/console.h"
+#include "run/run.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string switch_of(const table_entry& table) {
 TEST(Catalogue, DescribesWhatEachGeneratorMakes) {
     for (const table_entry& table : table_catalogue) {
         SCOPED_TRACE(switch_of(table));
-        clear_bank();
+        reset_run();
         seed_random_from(4711);
         ASSERT_TRUE(make_table(table.letter, table.modifier));
         ASSERT_EQ(num_questions, table.questions);
@@ -71,7 +72,7 @@ TEST(Catalogue, DescribesWhatEachGeneratorMakes) {
         EXPECT_EQ(static_cast<int>(places.size()), rows * columns);
         EXPECT_EQ(table.questions, rows * columns);
     }
-    clear_bank();
+    reset_run();
 }
 
 TEST(Catalogue, FindsTheTableOfASwitchAsTheProgramTakesIt) {
@@ -95,7 +96,7 @@ TEST(Catalogue, FindsTheTableOfASwitchAsTheProgramTakesIt) {
             EXPECT_STREQ(table->kind, one.kind);
         }
     }
-    clear_bank();
+    reset_run();
     EXPECT_FALSE(make_table('f', 'x'));
     EXPECT_FALSE(make_table('l', '\0'));
     EXPECT_EQ(num_questions, 0);

@@ -10,9 +10,6 @@ class DrillTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        clear_bank();
-        switch_letters[0] = '\0';
-        answered = 0;
-        keep_below = 1;
+        reset_run();
     }
 };

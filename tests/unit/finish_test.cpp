@@ -56,7 +56,7 @@ protected:
         directory = mkdtemp(pattern);
         const char* path = getenv("PATH");
         saved_path = path != nullptr ? path : "";
-        clear_bank();
+        reset_run();
         make_addition('\0');
         make_multiplication('\0');
         prepare_order();
@@ -67,8 +67,7 @@ protected:
         setenv("PATH", saved_path.c_str(), 1);
         std::string removal = "rm -rf '" + directory + "'";
         if (system(removal.c_str()) != 0) ADD_FAILURE() << "could not remove " << directory;
-        list_file_name = "prn";
-        switch_letters[0] = '\0';
+        reset_run();
         ScreenTest::TearDown();
     }
     int finish(const std::string& keys) {

@@ -13,7 +13,7 @@ namespace {
 class Passes : public DrillTest {
 protected:
     void bank_of(std::initializer_list<question> records) {
-        clear_bank();
+        reset_run();
         for (const question& record : records) questions[num_questions++] = record;
         prepare_order();
     }

@@ -70,12 +70,11 @@ protected:
     }
     void TearDown() override {
         drill_listener = nullptr;
-        list_file_name = "prn";
-        switch_letters[0] = '\0';
+        reset_run();
         DrillTest::TearDown();
     }
+    // On the empty bank that SetUp left; the words mode as the test set it.
     void bank_of(std::initializer_list<question> records) {
-        clear_bank();
         for (const question& record : records) questions[num_questions++] = record;
         prepare_order();
     }

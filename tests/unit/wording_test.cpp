@@ -89,7 +89,7 @@ TEST(CapitalizeWord, RaisesOnlyLettersAndA_Ring) {
 
 class QuestionText : public testing::Test {
 protected:
-    void SetUp() override { clear_bank(); }
+    void SetUp() override { reset_run(); }
     std::string text_of(int a, uint8_t op, int b, const char* letters) {
         questions[0] = question{static_cast<int8_t>(a), op, static_cast<int8_t>(b), 0, 0};
         strcpy(switch_letters, letters);
@@ -140,7 +140,7 @@ TEST_F(QuestionText, EveryRecordOfEverySwitchEndsRightAndFits) {
              {make_addition, make_subtraction, make_multiplication, make_division}) {
             for (char modifier : {'\0', '1', '2', '3'}) {
                 if (make == make_addition && modifier > '1') continue;
-                clear_bank();
+                reset_run();
                 make(modifier);
                 for (const char* letters : {"a", "l"}) {
                     strcpy(switch_letters, letters);

@@ -1,55 +1,105 @@
 // The class page: pupils' results, handed in as links (their fragment) or
-// QR codes, gathered in the class kept on the teacher's own device (the
-// browser's localStorage). A heat map of the facts that needed more tries,
-// the pupils, a suggested next drill, an A4 class sheet, a CSV file, and
+// QR codes, gathered in the class kept on the teacher's own device
+// (class-store.js). A heat map of the facts that needed more tries, the
+// pupils, a suggested next drill, an A4 class sheet, a CSV file, and
 // forgetting a pupil or the whole class.
+//
+// A link opened on this page only shows whose result it is and what it
+// holds: it joins the class when the teacher says so. A code the teacher
+// scans, or a link the teacher pastes, is the teacher's own step and joins
+// at once, with a way to take it back. Only links to this very page are
+// taken (class-import.js).
 
-import { tableOfSwitch, unpackResult } from './facts.js';
+import { tableOfSwitch } from './facts.js';
 import { element } from './element.js';
 import { heatLegend, heatMap } from './heat-map.js';
 import { showSuggestion, suggestion } from './handout.js';
 import { drillInWords } from './drill-words.js';
-import { groupOf } from './strategies.js';
 import { classCsv } from './class-csv.js';
-import { keepList, keptList } from './kept.js';
 import { keepSiteOffline } from './offline.js';
+import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
+  removeFromClass } from './class-store.js';
+import { resultOfLink } from './class-import.js';
+import { resultKey } from './schema.js';
+import { setUpCopies } from './copy.js';
 
-const KEY = 'mulbo.klass';
 const $ = (id) => document.getElementById(id);
 
 // ---- The class on this device -------------------------------------------------
 
-const keptResults = () => keptList(KEY);
+let latest = []; // the results as last shown
 
-const keep = (results) => keepList(KEY, results);
-
-function notice(text) {
+function notice(text, undo = null) {
   $('class-notice').textContent = text;
+  $('undo').hidden = undo === null;
+  $('undo').onclick = undo && (async () => {
+    $('undo').hidden = true;
+    try {
+      await undo();
+      notice('Det är ångrat.');
+    } catch {
+      notice('Det gick inte att ångra.');
+    }
+  });
 }
 
-// A link, a fragment or a code's text: the result joins the class once.
-function addResult(text) {
-  const at = text.indexOf('#');
-  const result = unpackResult(at >= 0 ? text.slice(at + 1) : text);
-  if (result === null) {
-    notice('Det där är inget resultat från Mulbo.');
+// The browser will not promise to keep the class: a word.
+const keptWord = () => {
+  $('kept-word').hidden = false;
+};
+
+const resultText = (result) => {
+  const hard = result.facts.length;
+  return `${result.name}, ${dateText(result.at)}, ${drillInWords(result.args)}, ${result.rate} frågor per minut, ` +
+    `${hard === 0 ? 'inget' : hard === 1 ? 'en fråga' : `${hard} frågor`} att öva på`;
+};
+
+// Keeps a result; tells what came of it only once it is kept (or not).
+async function keepResult(result, { undo = false } = {}) {
+  let outcome;
+  try {
+    outcome = await addToClass(result, { refused: keptWord });
+  } catch {
+    notice(`Resultatet från ${result.name} gick inte att spara. Det finns kanske ingen plats kvar.`);
     return false;
   }
-  const results = keptResults();
-  if (results.some((kept) => kept.id === result.id)) {
+  if (outcome === 'already') {
     notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
-  results.push(result);
-  try {
-    keep(results);
-  } catch {
-    notice('Det finns ingen plats kvar att spara resultatet.');
+  notice(`${result.name} är med i klassen nu.`, undo ? () => removeFromClass(resultKey(result)).then(show) : null);
+  await show();
+  return true;
+}
+
+// A link, typed, pasted or scanned, by the teacher: added at once.
+async function addResult(text) {
+  const { result, refused } = resultOfLink(text);
+  if (!result) {
+    notice(refused);
     return false;
   }
-  notice(`${result.name} är med i klassen nu.`);
-  show();
-  return true;
+  return keepResult(result, { undo: true });
+}
+
+// A link opened on this page: shown, added only when the teacher says so.
+// A new one in the address takes the place of the one shown, and the
+// button waits a moment, so that what is added is what was read.
+let incoming = null;
+function offer(result) {
+  incoming = result;
+  $('incoming-what').textContent = `Vill du lägga till det här resultatet i klassen? ${resultText(result)}.`;
+  $('incoming').hidden = false;
+  $('incoming-add').disabled = true;
+  setTimeout(() => {
+    if (incoming === result) $('incoming-add').disabled = false;
+  }, 800);
+  notice('');
+}
+
+function closeOffer() {
+  incoming = null;
+  $('incoming').hidden = true;
 }
 
 // "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
@@ -59,10 +109,8 @@ function forgetPupil(name) {
   if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
   const rows = [...$('pupils').tBodies[0].rows];
   const at = rows.findIndex((row) => row.dataset.name === name);
-  keep(keptResults().filter((result) => result.name !== name));
-  notice(`${genitive(name)} resultat är borttagna.`);
-  show();
-  focusAfterForgetting(at);
+  forgetOnePupil(name).then(() => notice(`${genitive(name)} resultat är borttagna.`),
+    () => notice(`Resultaten från ${name} gick inte att ta bort.`)).then(show).then(() => focusAfterForgetting(at));
 }
 
 // After a row has gone: the row now in its place, else the one before it,
@@ -76,10 +124,8 @@ function focusAfterForgetting(at) {
 
 function forgetClass() {
   if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
-  localStorage.removeItem(KEY);
-  notice('Klassen är borttagen.');
-  show();
-  $('sheet-title').focus();
+  forgetWholeClass().then(() => notice('Klassen är borttagen.'), () => notice('Klassen gick inte att ta bort.'))
+    .then(show).then(() => $('sheet-title').focus());
 }
 
 // ---- What the class shows -------------------------------------------------------
@@ -116,13 +162,28 @@ function classCounts(results) {
   return counts;
 }
 
-function show() {
-  const results = keptResults().sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+// The class as kept; what could not be read is set aside, with a word.
+async function show() {
+  let kept;
+  try {
+    kept = await classResults();
+  } catch {
+    $('class-spoilt').textContent = 'Klassen på den här enheten går inte att läsa just nu.';
+    $('class-spoilt').hidden = false;
+    kept = { results: [], spoilt: 0 };
+  }
+  if (kept.spoilt > 0) {
+    $('class-spoilt').textContent = `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
+      'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
+    $('class-spoilt').hidden = false;
+  }
+  const results = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+  latest = results;
   $('sheet-date').textContent = `Utskrivet ${dateText(Date.now())}`;
   $('class-empty').hidden = results.length > 0;
   $('class-content').hidden = results.length === 0;
   const counts = classCounts(results);
-  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts, (kind, row, column) => groupOf(kind, row, column)?.name ?? ''));
+  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts));
   showSuggestion($('suggestion'), suggestion(counts));
   const body = $('pupils').tBodies[0];
   body.replaceChildren();
@@ -149,7 +210,7 @@ function showScrollHint() {
 // ---- The CSV file ---------------------------------------------------------------------
 
 function saveCsv() {
-  const file = new Blob([classCsv(keptResults())], { type: 'text/csv;charset=utf-8' });
+  const file = new Blob([classCsv(latest)], { type: 'text/csv;charset=utf-8' });
   const link = element('a', { href: URL.createObjectURL(file), download: 'klassen.csv' });
   document.body.append(link);
   link.click();
@@ -194,24 +255,27 @@ function stopScanning() {
 
 // ---- The page ----------------------------------------------------------------------
 
-// A result in the address joins the class; the address then forgets it.
+// A result in the address is offered to the teacher; the address then
+// forgets it.
 function fromAddress() {
   if (location.hash.length > 1) {
-    addResult(location.hash.slice(1));
+    const { result, refused } = resultOfLink(location.href);
     history.replaceState(null, '', location.pathname);
+    if (result) offer(result);
+    else notice(refused);
   }
 }
 
 $('scan').addEventListener('click', scan);
 $('scan-stop').addEventListener('click', stopScanning);
-function addPasted() {
+async function addPasted() {
   notice(''); // a new attempt: what the last one said is no longer news
   const text = $('pasted').value.trim();
   if (text === '') {
     notice('Klistra in elevens länk i fältet först.');
     return;
   }
-  if (addResult(text)) $('pasted').value = '';
+  if (await addResult(text)) $('pasted').value = '';
 }
 $('add-pasted').addEventListener('click', addPasted);
 $('pasted').addEventListener('keydown', (event) => {
@@ -221,6 +285,16 @@ $('pasted').addEventListener('keydown', (event) => {
   }
 });
 $('pasted').addEventListener('input', () => notice(''));
+$('incoming-add').addEventListener('click', () => {
+  const result = incoming;
+  closeOffer();
+  if (result) keepResult(result);
+});
+$('incoming-skip').addEventListener('click', () => {
+  const name = incoming?.name;
+  closeOffer();
+  if (name) notice(`Resultatet från ${name} lades inte till.`);
+});
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);
 $('forget-all').addEventListener('click', forgetClass);
@@ -228,6 +302,8 @@ window.addEventListener('hashchange', fromAddress);
 // The frame narrower (a turned phone) or the table wider (a longer name).
 new ResizeObserver(showScrollHint).observe(document.querySelector('.pupils-frame'));
 new ResizeObserver(showScrollHint).observe($('pupils'));
+onClassChange(show);
 show();
 fromAddress();
+setUpCopies({ refused: keptWord });
 keepSiteOffline();

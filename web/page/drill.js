@@ -238,9 +238,6 @@ const isExit = (thrown) => thrown && (thrown.name === 'ExitStatus' || /^ExitStat
 window.addEventListener('error', (event) => {
   if (isExit(event.error)) event.preventDefault();
 });
-window.addEventListener('unhandledrejection', (event) => {
-  if (isExit(event.reason)) event.preventDefault();
-});
 
 // Ends the run under way without a word on the page: the program hears
 // Ctrl-C, and nothing it does after that is shown.

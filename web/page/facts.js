@@ -1,6 +1,6 @@
 // The facts of a drill: the records the drill tells when it ends, grouped
 // into its tables, each record placed in its table's grid on the one-digit
-// parts, described in words, and packed small for handing in.
+// parts, described in words, and the facts that needed more tries.
 
 import { TABLES } from './tables.js';
 
@@ -118,16 +118,6 @@ function tablesOf(records) {
   return tables;
 }
 
-// ---- Packed small: what a pupil hands in -----------------------------------
-// "1.name.minute.command line.rate.facts": the name and command line
-// escaped, the minute of the drill in base 36, and per fact that needed
-// more tries three base-64 characters (its kind and place; how often it was
-// wrong, 1 to 31, and whether it is still on the practice list).
-
-const DIGITS64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
-const escapeField = (text) => encodeURIComponent(text).replace(/\./g, '%2E').replace(/%20/g, '+');
-const unescapeField = (text) => decodeURIComponent(text.replace(/\+/g, '%20'));
-
 // The facts of a drill that needed more tries: one per kind and place.
 export function hardFacts(records) {
   const facts = new Map();
@@ -142,83 +132,4 @@ export function hardFacts(records) {
     }
   }
   return [...facts.values()];
-}
-
-// A kind with many hard facts is packed whole instead: "~", its number, and
-// for each of its 100 places one character ("A" for a fact that was not hard).
-const DENSE_FROM = 34; // facts of one kind; three characters each cost more
-
-function packFacts(facts) {
-  const byKind = new Map();
-  for (const fact of facts) {
-    const kind = Math.floor(fact.code / 100);
-    if (!byKind.has(kind)) byKind.set(kind, []);
-    byKind.get(kind).push(fact);
-  }
-  const count = ({ wrongs, listed }) => DIGITS64[Math.min(Math.max(wrongs, 1), 31) * 2 + (listed ? 1 : 0)];
-  let packed = '';
-  for (const [kind, kindFacts] of byKind) {
-    if (kindFacts.length >= DENSE_FROM) {
-      const places = Array(100).fill('A');
-      for (const fact of kindFacts) places[fact.code % 100] = count(fact);
-      packed += `~${DIGITS64[kind]}${places.join('')}`;
-    } else {
-      for (const fact of kindFacts) packed += DIGITS64[fact.code >> 6] + DIGITS64[fact.code & 63] + count(fact);
-    }
-  }
-  return packed;
-}
-
-// The drill's own file name (-f) stays on the pupil's device.
-const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
-
-export function packResult({ name, at, args, rate, facts }) {
-  const minute = Math.floor(at / 60000).toString(36);
-  return ['1', escapeField(name), minute, escapeField(handedArguments(args).join(' ')), String(Math.round(rate)),
-    packFacts(facts)].join('.');
-}
-
-function unpackFacts(packed) {
-  const facts = [];
-  const add = (code, count) => {
-    const fact = factOfCode(code);
-    if (fact.kind === undefined || count < 2) return false;
-    facts.push({ code, ...fact, wrongs: count >> 1, listed: (count & 1) === 1 });
-    return true;
-  };
-  let at = 0;
-  while (at < packed.length) {
-    if (packed[at] === '~') {
-      const kind = DIGITS64.indexOf(packed[at + 1]);
-      const places = packed.slice(at + 2, at + 102);
-      if (kind < 0 || places.length !== 100) return null;
-      for (let place = 0; place < 100; place++) {
-        const count = DIGITS64.indexOf(places[place]);
-        if (count < 0 || (count > 0 && !add(kind * 100 + place, count))) return null;
-      }
-      at += 102;
-      continue;
-    }
-    const [high, low, count] = [...packed.slice(at, at + 3)].map((digit) => DIGITS64.indexOf(digit));
-    if (!(high >= 0 && low >= 0 && count >= 0) || !add(high * 64 + low, count)) return null;
-    at += 3;
-  }
-  return facts;
-}
-
-// The result a packed text holds, or null when it is none.
-export function unpackResult(packed) {
-  const fields = packed.split('.');
-  if (fields.length !== 6 || fields[0] !== '1') return null;
-  const [, name, minute, args, rate, packedFacts] = fields;
-  if (!/^[0-9a-z]+$/.test(minute) || !/^\d+$/.test(rate)) return null;
-  const facts = unpackFacts(packedFacts);
-  if (facts === null) return null;
-  try {
-    const decodedName = unescapeField(name).trim();
-    if (decodedName === '') return null;
-    return { id: packed, name: decodedName, at: parseInt(minute, 36) * 60000, args: unescapeField(args), rate: Number(rate), facts };
-  } catch {
-    return null;
-  }
 }

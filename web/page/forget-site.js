@@ -1,14 +1,14 @@
 // "Radera allt": everything this site keeps in this browser, on this
 // device, deleted: what localStorage holds under the site's names (the
-// progress, the name, the class), its IndexedDB databases (the stored
-// lists), its caches and its service worker (the site kept for offline).
+// progress, the name, the class of earlier versions), its IndexedDB
+// databases (the stored lists; the progress, names and class), its caches and its service worker (the site kept for offline).
 // Another site on the same address keeps what is its own.
 
 const SCOPE = new URL('./', location.href).href;
 const OWN_KEY = /^mulbo[.:-]/;
 const OWN_DATABASE = (name) => name === '/lists' || /^mulbo/.test(name);
 const OWN_CACHE = (name) => name.startsWith(`mulbo ${SCOPE} `) || /^mulbo-[0-9a-f]{16}$/.test(name);
-const DATABASES = ['/lists'];
+const DATABASES = ['/lists', 'mulbo'];
 
 function deleteDatabase(name) {
   return new Promise((resolve, reject) => {

@@ -1,17 +1,19 @@
 // Handing a result to the teacher, from device to device: a QR code and a
 // link to the class page whose fragment (never sent to any server) holds
-// the result packed small. The name is typed once and kept on this device.
+// the result packed small (handin-format.js). The name field is empty after
+// every drill, so that on a shared tablet no child hands in under the name
+// of the one before; the names given on this device are offered to pick.
+// The name given files the drill under it in "Mina framsteg".
 
-import { packResult } from './facts.js';
+import { packResult } from './handin-format.js';
+import { namePupil } from './history.js';
 import { qrPicture } from './qr.js';
+import { STORES, onKeptChange, readChecked } from './kept.js';
+import { checkName } from './schema.js';
+import { element } from './element.js';
 
-const NAME_KEY = 'mulbo.namn';
 const $ = (id) => document.getElementById(id);
 let result = null;
-
-function keptName() {
-  return localStorage.getItem(NAME_KEY) ?? '';
-}
 
 // The link of a result: the class page beside this one.
 function handInLink(packed) {
@@ -19,14 +21,17 @@ function handInLink(packed) {
 }
 
 function show() {
-  const name = $('handin-name').value.trim();
-  if (name === '') {
-    $('handin-notice').textContent = 'Skriv ditt namn eller nummer först.';
+  const typed = $('handin-name').value.trim();
+  const name = checkName(typed);
+  if (name === null) {
+    $('handin-notice').textContent = typed === ''
+      ? 'Skriv ditt namn eller nummer först.'
+      : 'Namnet går inte att använda. Skriv bara ditt namn eller nummer.';
     $('handin-name').focus();
     return;
   }
-  localStorage.setItem(NAME_KEY, name);
   $('handin-notice').textContent = '';
+  namePupil(name);
   const link = handInLink(packResult({ ...result, name }));
   $('handin-code').replaceChildren(qrPicture(link, `QR-kod med ditt resultat, ${name}`));
   $('handin-link').href = link;
@@ -34,17 +39,31 @@ function show() {
   $('handin-shown').hidden = false;
 }
 
+// The names given on this device, to pick from as the name is typed.
+async function offerNames() {
+  try {
+    const { records } = await readChecked(STORES.names);
+    $('handin-names').replaceChildren(...records.map(({ record }) => element('option', { value: record.name })));
+  } catch {
+    // typed in full instead
+  }
+}
+
 // The result of the drill just ended: date, command line, rate, hard facts.
 export function offerHandIn(drillResult) {
   result = drillResult;
-  $('handin-name').value = keptName();
+  $('handin-name').value = '';
   $('handin-shown').hidden = true;
   $('handin-notice').textContent = '';
+  offerNames();
 }
 
 export function setUpHandIn() {
   $('handin').addEventListener('click', show);
   $('handin-name').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') show();
+  });
+  onKeptChange((name) => {
+    if (name === STORES.names) offerNames();
   });
 }

@@ -6,6 +6,8 @@
 
 import { KINDS, factName, gridOf, kindName } from './facts.js';
 import { element } from './element.js';
+import { groupOf } from './strategies.js';
+import { groupsText } from './groups-view.js';
 
 export const LEVELS = 5;
 
@@ -31,7 +33,7 @@ export function heatLegend() {
   const scale = element('ul', { class: 'heat-scale', 'aria-label': 'Färgerna' });
   scale.append(element('li', {}, element('span', { class: 'heat heat-0 swatch', 'aria-hidden': 'true' }, ''), ' ingen'));
   for (let level = 1; level <= LEVELS; level++) {
-    scale.append(element('li', {}, element('span', { class: `heat heat-${level} swatch`, 'aria-hidden': 'true' }, String(level)),
+    scale.append(element('li', {}, element('span', { class: `heat heat-${level} swatch`, 'aria-hidden': 'true' }, ''),
       ` ${levelShare(level)} av eleverna`));
   }
   legend.append(scale);
@@ -42,9 +44,8 @@ export function heatLegend() {
 export const cellSaid = (name, count, pupils) =>
   `${name}: ${count} av ${pupilsWord(pupils)} behövde flera försök`;
 
-// `groupOf(kind, row, column)`: the name of the strategy group a fact
-// belongs to, or '' (shown in the cell's words).
-function heatGrid(kind, { pupils, facts }, groupOf) {
+// Each cell's words name the strategy group of its fact.
+function heatGrid(kind, { pupils, facts }) {
   const { rows, columns, rowTitle, columnTitle } = gridOf(kind);
   const grid = element('table', { class: 'heat-grid', 'data-kind': kind });
   grid.append(element('caption', {}, `${kindName(kind)} (${pupilsWord(pupils.size)}): rader ${rowTitle}, kolumner ${columnTitle}`));
@@ -59,7 +60,7 @@ function heatGrid(kind, { pupils, facts }, groupOf) {
       const count = facts.get(code0 + row * 10 + column)?.size ?? 0;
       const level = levelOf(count, pupils.size);
       const name = factName(kind, row, column);
-      const group = groupOf ? groupOf(kind, row, column) : '';
+      const group = groupOf(kind, row, column)?.name;
       const said = cellSaid(name, count, pupils.size) + (group ? ` (${group})` : '');
       line.append(element('td', {
         class: `heat heat-${level}`, 'data-fact': name, 'data-count': count, 'data-level': level,
@@ -119,13 +120,18 @@ function rove(grid, said) {
 }
 
 // The grids of every kind drilled, in the kinds' order, each with its words.
-export function heatMap(counts, groupOf = null) {
+// Below each grid the groups of facts the class found hardest.
+export function heatMap(counts) {
   const figures = [];
   for (const kind of KINDS.filter((one) => counts.has(one))) {
-    const grid = heatGrid(kind, counts.get(kind), groupOf);
+    const grid = heatGrid(kind, counts.get(kind));
     const said = element('p', { class: 'heat-said' }, 'Välj en ruta för att se vad den betyder.');
     rove(grid, said);
-    figures.push(element('div', { class: 'heat-figure', 'data-kind': kind }, grid, said));
+    const weighed = [...counts.get(kind).facts].map(([code, pupils]) => ({ code, weight: pupils.size }));
+    const groups = groupsText(weighed);
+    const figure = element('div', { class: 'heat-figure', 'data-kind': kind }, grid, said);
+    if (groups) figure.append(element('p', { class: 'heat-groups' }, `Svårast för klassen: ${groups}.`));
+    figures.push(figure);
   }
   return figures;
 }

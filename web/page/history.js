@@ -1,38 +1,126 @@
-// "Mina framsteg": every finished drill kept on this device only (in the
-// browser's localStorage): its date, tables, answers per minute and the
-// facts that needed more tries. A plot of the rate over time for each
-// table, its dates and rates as text too, and the facts hard most often
-// lately. Nothing of it is sent anywhere; the pupil can clear it.
+// "Mina framsteg": every finished drill kept on this device only (kept.js):
+// its date, tables, answers per minute and the facts that needed more
+// tries, filed under the name of who practised (on a shared tablet each
+// child has their own), or under no name until one is given. A plot of the
+// rate over time for each table, its dates and rates as text too, and the
+// facts hard most often lately. Nothing of it is sent anywhere; the pupil
+// can clear it, and clearing always works, whatever was stored.
 
 import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
-import { keepList, keptList } from './kept.js';
+import { groupsText } from './groups-view.js';
+import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, tellChanged } from './kept.js';
+import { MOST_DRILLS, checkDrill, checkName, drillKey } from './schema.js';
 
-const KEY = 'mulbo.framsteg';
-const KEPT = 1000; // drills; the oldest go first
 const LATELY = 10; // drills counted for "hard lately"
 const SVG = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
 
-const keptDrills = () => keptList(KEY);
+// Whose progress is shown. A drill is kept under no name (''), and filed
+// under the pupil's name once the pupil gives it after that drill: so
+// that on a shared tablet no drill goes under the child before.
+let pupil = '';
+let lastKept = null; // the key of the drill just kept, until the next starts
 
-// Keeps one drill (parsed by facts.js, with its command line and date).
-export function keepDrill({ at, args, drill, facts }) {
-  const drills = keptDrills();
-  drills.push({
-    at, args, rate: drill.rate, ended: drill.ended,
+// The browser will not promise to keep what is stored here: a word.
+export const storageRefused = () => {
+  $('kept-word').hidden = false;
+};
+const refused = storageRefused;
+
+// { drills, spoilt, names }: the drills of `who`, oldest first; how many
+// records were set aside on this reading; every name known here.
+async function keptDrills(who) {
+  const [drills, names] = await Promise.all([readChecked(STORES.drills), readChecked(STORES.names)]);
+  const known = new Set(names.records.map(({ record }) => record.name));
+  for (const { record } of drills.records) if (record.pupil !== '') known.add(record.pupil);
+  return {
+    drills: drills.records.map(({ record }) => record).filter((drill) => drill.pupil === who).sort((one, other) => one.at - other.at),
+    spoilt: drills.spoilt + names.spoilt,
+    names: [...known].sort((one, other) => one.localeCompare(other, 'sv')),
+  };
+}
+
+// Keeps one drill (parsed by facts.js, with its command line and date),
+// under no name yet; the oldest beyond the limit go first.
+let keeping = Promise.resolve();
+export function keepDrill(drill) {
+  keeping = keepOneDrill(drill);
+  return keeping;
+}
+
+async function keepOneDrill({ at, args, drill, facts }) {
+  pupil = '';
+  lastKept = null;
+  const record = checkDrill({
+    pupil: '', at, args, rate: drill.rate, ended: drill.ended,
     kinds: [...new Set(drill.tables.map((table) => table.kind))],
     facts: facts.map(({ code, wrongs, listed }) => ({ code, wrongs, listed })),
   });
+  if (record === null) return;
   try {
-    keepList(KEY, drills.slice(-KEPT));
+    await inTransaction([STORES.drills], 'readwrite', (stores) => {
+      const store = stores[STORES.drills];
+      store.put(record, drillKey(record));
+      const range = IDBKeyRange.bound([record.pupil, -Infinity], [record.pupil, Infinity]);
+      store.count(range).onsuccess = (event) => {
+        let over = event.target.result - MOST_DRILLS;
+        if (over <= 0) return;
+        store.openCursor(range).onsuccess = (found) => {
+          const cursor = found.target.result;
+          if (!cursor || over-- <= 0) return;
+          cursor.delete();
+          cursor.continue();
+        };
+      };
+    });
+    lastKept = drillKey(record);
+    tellChanged(STORES.drills);
+    askToKeep(refused);
   } catch {
     // storage full or refused: the picture of this drill still shows
   }
 }
 
-function clearDrills() {
-  localStorage.removeItem(KEY);
+// The name the pupil gives after a drill (the hand-in's name field): the
+// drill just kept is filed under it, and the progress shown is theirs.
+export async function namePupil(name) {
+  const named = checkName(name);
+  if (named === null) return;
+  await keeping;
+  pupil = named;
+  const moving = lastKept;
+  if (moving !== null && moving[0] === named) return;
+  try {
+    await inTransaction([STORES.drills, STORES.names], 'readwrite', (stores) => {
+      stores[STORES.names].put({ name: named }, named);
+      if (moving === null) return;
+      stores[STORES.drills].get(moving).onsuccess = (event) => {
+        const drill = checkDrill(event.target.result);
+        if (!drill) return;
+        stores[STORES.drills].delete(moving);
+        stores[STORES.drills].put({ ...drill, pupil: named }, drillKey({ ...drill, pupil: named }));
+      };
+    });
+    if (moving) lastKept = [named, moving[1]];
+    tellChanged(STORES.drills);
+  } catch {
+    // kept under the earlier name
+  }
+}
+
+// A new drill: the one before can no longer be named.
+export function forgetLastDrill() {
+  lastKept = null;
+}
+
+// The drills of one pupil, and what was set aside.
+async function clearDrills(who) {
+  await inTransaction([STORES.drills, STORES.aside], 'readwrite', (stores) => {
+    stores[STORES.drills].delete(IDBKeyRange.bound([who, -Infinity], [who, Infinity]));
+    clearSetAside(stores, STORES.drills);
+  });
+  tellChanged(STORES.drills);
 }
 
 const dateText = (at) => new Date(at).toLocaleDateString('sv-SE', { day: 'numeric', month: 'long', year: 'numeric' });
@@ -89,20 +177,53 @@ function hardLately(drills) {
     .map(([code, count]) => ({ code, count, name: factOfCode(code).name }));
 }
 
+let shown = false; // whether "Mina framsteg" is asked for on the page
+let held = false; // hidden while a drill is under way
+let showing = Promise.resolve();
+
 export function showHistory() {
-  const drills = keptDrills();
-  const box = $('framsteg-content');
+  shown = true;
+  held = false;
   $('framsteg').hidden = false;
-  if (drills.length === 0) {
-    box.replaceChildren(element('p', {}, 'Här syns hur det går när du har gjort en övning.'));
+  showing = showing.then(drawHistory, drawHistory);
+  return showing;
+}
+
+function whoChoice(names) {
+  const choice = $('framsteg-who');
+  const options = [element('option', { value: '' }, 'Utan namn'), ...names.map((name) => element('option', { value: name }, name))];
+  choice.replaceChildren(...options);
+  choice.value = pupil;
+  $('framsteg-who-box').hidden = names.length === 0;
+}
+
+async function drawHistory() {
+  const box = $('framsteg-content');
+  let kept;
+  try {
+    kept = await keptDrills(pupil);
+  } catch {
+    box.replaceChildren(element('p', {}, 'Dina framsteg går inte att läsa i den här webbläsaren just nu.'));
     $('framsteg-clear').hidden = true;
+    return;
+  }
+  const { drills, spoilt, names } = kept;
+  whoChoice(names);
+  $('framsteg-spoilt').hidden = spoilt === 0;
+  $('framsteg-spoilt').textContent = spoilt === 0 ? '' : 'En del av det som var sparat gick inte att läsa. Det är undanlagt, resten syns här.';
+  if (drills.length === 0) {
+    box.replaceChildren(element('p', {}, pupil === ''
+      ? 'Här syns hur det går när du har gjort en övning. Skriv ditt namn när du lämnar, så sparas den som din.'
+      : `Här syns hur det går för ${pupil} när du har gjort en övning.`));
+    $('framsteg-clear').hidden = spoilt === 0;
     return;
   }
   $('framsteg-clear').hidden = false;
   const parts = [];
+  if (pupil !== '') parts.push(element('p', { class: 'framsteg-pupil' }, `Framstegen för ${pupil}.`));
   const kinds = KINDS.filter((kind) => drills.some((drill) => drill.kinds.includes(kind)));
   for (const kind of kinds) {
-    const points = drills.filter((drill) => drill.kinds.includes(kind)).sort((one, other) => one.at - other.at);
+    const points = drills.filter((drill) => drill.kinds.includes(kind));
     const list = element('ul', { class: 'rates' });
     for (const point of points) {
       list.append(element('li', {}, `${dateText(point.at)}: ${point.rate} frågor per minut` +
@@ -117,21 +238,44 @@ export function showHistory() {
     for (const fact of hard) list.append(element('li', {}, `${fact.name}: svår ${fact.count === 1 ? 'en gång' : `${fact.count} gånger`}`));
     const lately = Math.min(LATELY, drills.length);
     parts.push(element('h3', {}, lately === 1 ? 'Svårast i den senaste övningen' : `Svårast de senaste ${lately} övningarna`), list);
+    // Grouped by the way of thinking that helps, over all the hard facts.
+    const groups = groupsText(drills.slice(-LATELY).flatMap((drill) => drill.facts.map(({ code }) => ({ code }))));
+    if (groups) parts.push(element('p', { class: 'groups', id: 'framsteg-groups' }, `Öva mest på: ${groups}.`));
   } else {
     parts.push(element('p', {}, 'Inga svåra frågor de senaste övningarna.'));
   }
   box.replaceChildren(...parts);
 }
 
-export function setUpHistory() {
-  if (keptDrills().length > 0) showHistory();
-  $('framsteg-clear').addEventListener('click', () => {
-    if (!window.confirm('Vill du rensa alla dina framsteg på den här enheten?')) return;
-    clearDrills();
+export async function setUpHistory() {
+  $('framsteg-clear').addEventListener('click', async () => {
+    const whose = pupil === '' ? 'alla framsteg utan namn' : `alla framsteg för ${pupil}`;
+    if (!window.confirm(`Vill du rensa ${whose} på den här enheten?`)) return;
+    try {
+      await clearDrills(pupil);
+    } catch {
+      $('framsteg-content').replaceChildren(element('p', {}, 'Det gick inte att rensa just nu. Försök igen.'));
+      return;
+    }
     showHistory();
   });
+  $('framsteg-who').addEventListener('change', () => {
+    pupil = $('framsteg-who').value;
+    showHistory();
+  });
+  onKeptChange((name) => {
+    if (shown && !$('framsteg').hidden && (name === STORES.drills || name === STORES.names)) showHistory();
+  });
+  try {
+    const kept = await readChecked(STORES.drills);
+    if ((kept.records.length > 0 || kept.spoilt > 0) && !held) await showHistory();
+  } catch {
+    // nothing can be read: "Mina framsteg" shows when asked for
+  }
 }
 
 export function hideHistory() {
+  held = true;
   $('framsteg').hidden = true;
+  lastKept = null;
 }

@@ -1,17 +1,254 @@
-// Lists kept on this device in localStorage as JSON: the pupil's drills,
-// the teacher's class. What cannot be read back (absent, spoilt, not a
-// list) is an empty list.
+// What the pages keep on this device, in one IndexedDB database "mulbo":
+// the drills of "Mina framsteg" (store "framsteg", keyed [pupil, at]), the
+// names of those who practise here ("namn", keyed by the name), the
+// teacher's class ("klass", keyed by the result's own key) and what was set
+// aside as spoilt ("undan"). Each change is one read-write transaction: the
+// browser runs those one at a time across all tabs and windows, and one
+// that fails leaves everything as it was, so that a change is reported
+// only once it is kept.
+//
+// Earlier versions of the page kept the same in localStorage ("mulbo.framsteg",
+// "mulbo.klass", "mulbo.namn"); that is moved over when the database is
+// first opened, and the old value removed only once the move is kept (a
+// move cut short is made again, and the keys keep it from counting twice).
+//
+// Every record read is checked (schema.js); one that fails is moved to
+// "undan" and counted, so that the rest still works and clearing still
+// clears it.
 
-export function keptList(key) {
+import { checkDrill, checkName, checkResult, drillKey, resultKey } from './schema.js';
+
+const DATABASE = 'mulbo';
+const VERSION = 1;
+export const STORES = { drills: 'framsteg', names: 'namn', results: 'klass', aside: 'undan' };
+const LEGACY = { drills: 'mulbo.framsteg', results: 'mulbo.klass', name: 'mulbo.namn' };
+
+const CHECKS = {
+  [STORES.drills]: checkDrill,
+  [STORES.names]: (value) => {
+    const name = checkName(value?.name);
+    return name === null ? null : { name };
+  },
+  [STORES.results]: checkResult,
+};
+
+const done = (request) => new Promise((resolve, reject) => {
+  request.onsuccess = () => resolve(request.result);
+  request.onerror = () => reject(request.error);
+});
+
+function openRaw() {
+  return new Promise((resolve, reject) => {
+    if (typeof indexedDB === 'undefined') {
+      reject(new Error('no IndexedDB'));
+      return;
+    }
+    const request = indexedDB.open(DATABASE, VERSION);
+    request.onupgradeneeded = () => {
+      const database = request.result;
+      for (const name of [STORES.drills, STORES.names, STORES.results]) {
+        if (!database.objectStoreNames.contains(name)) database.createObjectStore(name);
+      }
+      if (!database.objectStoreNames.contains(STORES.aside)) database.createObjectStore(STORES.aside, { autoIncrement: true });
+    };
+    request.onsuccess = () => {
+      const database = request.result;
+      // Deleted or upgraded from another page: opened anew when next used.
+      database.onversionchange = () => {
+        database.close();
+        opening = null;
+      };
+      resolve(database);
+    };
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error('the database is held by an older page'));
+  });
+}
+
+// `work(stores, transaction)` in one transaction over `names`; resolves
+// with what `work` returned once the transaction is complete, rejects when
+// it is aborted (nothing of it kept).
+export async function inTransaction(names, mode, work) {
+  const database = await opened();
+  return new Promise((resolve, reject) => {
+    let result;
+    let transaction;
+    try {
+      transaction = database.transaction(names, mode);
+      const stores = Object.fromEntries(names.map((name) => [name, transaction.objectStore(name)]));
+      result = work(stores, transaction);
+    } catch (error) {
+      try {
+        transaction?.abort();
+      } catch {
+        // already ended
+      }
+      reject(error);
+      return;
+    }
+    transaction.oncomplete = () => Promise.resolve(result).then(resolve, reject);
+    transaction.onabort = () => reject(transaction.error ?? new Error('aborted'));
+  });
+}
+
+// ---- Moving over what localStorage held --------------------------------------------
+
+function legacyValue(key) {
   try {
-    const list = JSON.parse(localStorage.getItem(key) ?? '[]');
-    return Array.isArray(list) ? list : [];
+    return localStorage.getItem(key);
   } catch {
-    return [];
+    return null;
   }
 }
 
-// Throws as localStorage does when the storage is full or refused.
-export function keepList(key, list) {
-  localStorage.setItem(key, JSON.stringify(list));
+function moveLegacy(database) {
+  const drillsText = legacyValue(LEGACY.drills);
+  const resultsText = legacyValue(LEGACY.results);
+  const nameText = legacyValue(LEGACY.name);
+  if (drillsText === null && resultsText === null && nameText === null) return Promise.resolve();
+  const parsed = (text) => {
+    if (text === null) return [];
+    try {
+      const value = JSON.parse(text);
+      return Array.isArray(value) ? value : [value];
+    } catch {
+      return [text];
+    }
+  };
+  return new Promise((resolve) => {
+    const transaction = database.transaction(Object.values(STORES), 'readwrite');
+    const aside = transaction.objectStore(STORES.aside);
+    for (const value of parsed(drillsText)) {
+      const drill = checkDrill(value);
+      if (drill) transaction.objectStore(STORES.drills).put(drill, drillKey(drill));
+      else aside.add({ from: STORES.drills, value: JSON.stringify(value) ?? String(value) });
+    }
+    for (const value of parsed(resultsText)) {
+      const result = checkResult(value);
+      if (result) transaction.objectStore(STORES.results).put(result, resultKey(result));
+      else aside.add({ from: STORES.results, value: JSON.stringify(value) ?? String(value) });
+    }
+    const name = nameText === null ? null : checkName(nameText);
+    if (name) transaction.objectStore(STORES.names).put({ name }, name);
+    transaction.oncomplete = () => {
+      // Removed only if no page of the earlier version has written since.
+      for (const [key, text] of [[LEGACY.drills, drillsText], [LEGACY.results, resultsText], [LEGACY.name, nameText]]) {
+        if (text !== null && legacyValue(key) === text) {
+          try {
+            localStorage.removeItem(key);
+          } catch {
+            // moved again next time; the keys keep it once
+          }
+        }
+      }
+      resolve();
+    };
+    transaction.onabort = () => resolve(); // left in localStorage, for the next time
+  });
+}
+
+let opening = null;
+function opened() {
+  opening ??= openRaw().then(async (database) => {
+    await moveLegacy(database);
+    return database;
+  }, (error) => {
+    opening = null;
+    throw error;
+  });
+  return opening;
+}
+
+// ---- Reading, checked --------------------------------------------------------------
+
+// Every record of a store that passes its check, as { key, record }, and
+// how many were set aside now.
+export async function readChecked(name) {
+  const check = CHECKS[name];
+  const { keys, values } = await inTransaction([name], 'readonly', (stores) => {
+    const read = { keys: null, values: null };
+    stores[name].getAllKeys().onsuccess = (event) => { read.keys = event.target.result; };
+    stores[name].getAll().onsuccess = (event) => { read.values = event.target.result; };
+    return read;
+  });
+  const good = [];
+  const spoilt = [];
+  keys.forEach((key, index) => {
+    const record = check(values[index]);
+    if (record) good.push({ key, record });
+    else spoilt.push(key);
+  });
+  if (spoilt.length > 0) {
+    await inTransaction([name, STORES.aside], 'readwrite', (stores) => {
+      for (const key of spoilt) {
+        stores[name].get(key).onsuccess = (event) => {
+          const value = event.target.result;
+          if (value === undefined || check(value)) return;
+          let text;
+          try {
+            text = JSON.stringify(value) ?? String(value);
+          } catch {
+            text = String(value);
+          }
+          stores[STORES.aside].add({ from: name, value: text });
+          stores[name].delete(key);
+        };
+      }
+    }).catch(() => {});
+  }
+  return { records: good, spoilt: spoilt.length };
+}
+
+// How many records of a store are set aside.
+export async function setAside(name) {
+  const values = await inTransaction([STORES.aside], 'readonly', (stores) => {
+    const read = { all: [] };
+    stores[STORES.aside].getAll().onsuccess = (event) => { read.all = event.target.result; };
+    return read;
+  });
+  return values.all.filter((value) => value?.from === name).length;
+}
+
+// Clears what is set aside from a store: always possible, whatever it holds.
+export function clearSetAside(stores, name) {
+  stores[STORES.aside].openCursor().onsuccess = (event) => {
+    const cursor = event.target.result;
+    if (!cursor) return;
+    if (cursor.value?.from === name || typeof cursor.value !== 'object' || cursor.value === null) cursor.delete();
+    cursor.continue();
+  };
+}
+
+// ---- Other tabs hear of a change ---------------------------------------------------
+
+const changes = typeof BroadcastChannel === 'function' ? new BroadcastChannel('mulbo-kept') : null;
+const listeners = [];
+export function onKeptChange(listener) {
+  listeners.push(listener);
+}
+export function tellChanged(name) {
+  changes?.postMessage(name);
+  for (const listener of listeners) listener(name);
+}
+changes?.addEventListener('message', (event) => {
+  for (const listener of listeners) listener(event.data);
+});
+
+// ---- Storage that lasts ------------------------------------------------------------
+
+// Once something is kept, the browser is asked once to keep the site's
+// storage; `refused` hears if it will not (it may then delete it after
+// some time without a visit). Where the browser cannot be asked, nothing
+// is said.
+let asked = null;
+export function askToKeep(refused) {
+  asked ??= (async () => {
+    const storage = navigator.storage;
+    if (!storage?.persist) return true;
+    if (await storage.persisted?.()) return true;
+    return storage.persist();
+  })().catch(() => true);
+  asked.then((kept) => {
+    if (!kept) refused();
+  });
 }

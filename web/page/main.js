@@ -36,12 +36,23 @@ if (optionsOfSearch(location.search).withoutAnswers) $('without-answers').checke
 let restLoading = null;
 let rest = null; // every export of those modules, once they are set up
 
+// A part that fails to set up (its storage spoilt or refused) leaves the
+// others working: the drill, the lists and printing never wait for it.
+function setUpPart(setUp) {
+  try {
+    Promise.resolve(setUp()).catch(() => {});
+  } catch {
+    // that part stays off
+  }
+}
+
 function setUpRest(modules) {
   const page = Object.assign({}, ...modules);
-  page.keepSiteOffline();
-  page.setUpHistory();
-  page.setUpHandIn();
-  page.setUpStoredLists();
+  setUpPart(page.keepSiteOffline);
+  setUpPart(page.setUpHistory);
+  setUpPart(page.setUpHandIn);
+  setUpPart(page.setUpStoredLists);
+  setUpPart(() => page.setUpCopies({ refused: page.storageRefused }));
   // A link's drill is under way: what follows a drill waits for its end.
   if (document.body.classList.contains('drilling')) page.hideHistory();
   rest = page;
@@ -53,6 +64,7 @@ function setUpRest(modules) {
 const loadRest = () => (restLoading ??= Promise.all([
   import('./sharing.js'), import('./offline.js'), import('./stored-lists.js'),
   import('./results.js'), import('./history.js'), import('./handin.js'), import('./worksheet.js'),
+  import('./copy.js'),
 ]).then(setUpRest, (error) => {
   restLoading = null;
   throw error;

@@ -8,6 +8,7 @@ import { hideHistory, keepDrill, showHistory } from './history.js';
 import { offerHandIn } from './handin.js';
 import { exposed } from './testing.js';
 import { element } from './element.js';
+import { groupsText } from './groups-view.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -79,6 +80,9 @@ function showResults(drill) {
   const grids = $('results-grids');
   for (const frame of grids.querySelectorAll('.fact-frame')) wider.unobserve(frame);
   grids.replaceChildren(legend(), ...drill.tables.map((table, index) => gridTable(table, index + 1)));
+  const hard = hardFacts(drill.records).map(({ code, wrongs }) => ({ code, weight: wrongs }));
+  const groups = groupsText(hard);
+  if (groups) grids.append(element('p', { class: 'groups', id: 'results-groups' }, `Öva mest på: ${groups}.`));
   const counts = { once: 0, tries: 0, listed: 0, unasked: 0 };
   for (const record of drill.records) counts[outcomeOf(record)]++;
   $('results-summary').textContent =
@@ -106,14 +110,16 @@ export function endTold(event) {
 export function showAfterDrill(args) {
   const drill = told;
   told = null;
+  let kept = Promise.resolve();
   if (drill && drill.records.some((record) => record.rights + record.wrongs > 0)) {
     const at = Date.now();
     const facts = hardFacts(drill.records);
-    keepDrill({ at, args, drill, facts });
+    kept = keepDrill({ at, args, drill, facts });
     showResults(drill);
     offerHandIn({ at, args, rate: drill.rate, facts });
   }
-  showHistory();
+  // "Mina framsteg" once the drill is kept (or could not be).
+  kept.then(showHistory);
 }
 
 export function hideAfterDrill() {

@@ -147,7 +147,7 @@ export async function openList(name) {
 
 // Every stored list, by name: [{ name, bytes }], where `bytes` is null for
 // a record that holds no list (it can only be deleted).
-async function storedLists() {
+export async function storedLists() {
   const database = await openDatabase();
   try {
     const transaction = database.transaction(STORE, 'readonly');

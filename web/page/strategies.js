@@ -85,7 +85,8 @@ function sizeOf(kind, key) {
 }
 
 // The groups a list of facts (each with a code, and a `weight`, 1 if absent)
-// falls into, the one with the most weight per fact of the group first:
+// falls into (a fact listed twice weighs twice, and is one of its facts),
+// the one with the most weight per fact of the group first:
 // [{ key, name, kind, weight, share, facts }]. The left-over group
 // ("övriga", and the like) comes last whatever its weight.
 export function groupsOfFacts(facts) {
@@ -98,7 +99,7 @@ export function groupsOfFacts(facts) {
     if (!groups.has(id)) groups.set(id, { ...group, kind, weight: 0, facts: [] });
     const known = groups.get(id);
     known.weight += fact.weight ?? 1;
-    known.facts.push(fact.code);
+    if (!known.facts.includes(fact.code)) known.facts.push(fact.code);
   }
   for (const group of groups.values()) group.share = group.weight / sizeOf(group.kind, group.key);
   const last = (group) => (group.key === 'ovriga' ? 1 : 0);

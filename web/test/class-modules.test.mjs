@@ -75,6 +75,10 @@ describe('strategy groups', { skip: missing ?? false }, () => {
     assert.deepEqual(groups.map((group) => group.name), ['nära dubblor', 'över tio', 'plus 9 som plus 10 minus 1', 'övriga']);
     assert.equal(groups[0].weight, 6);
     assert.deepEqual(groups[0].facts, [code('+', 6, 7), code('+', 7, 8)]);
+    // The same fact hard twice (in two drills) weighs twice, one fact still.
+    const twice = groupsOfFacts([{ code: code('x', 8, 9) }, { code: code('x', 8, 9) }, { code: code('x', 2, 3) }]);
+    assert.deepEqual(twice.map((group) => [group.name, group.weight, group.facts.length]),
+      [['gånger 9 som gånger 10 minus en gång', 2, 1], ['gånger 2, 5 och 10', 1, 1]]);
   });
 });
 

@@ -17,6 +17,7 @@ import {
   findChromium, missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer,
   waitForEnd, waitForLine
 } from './browser.mjs';
+import { clearKept, confirmOffered, keptRecords } from './kept.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -292,6 +293,15 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       `${second}: fel en gång. Den är kvar på övningslistan.`);
     // One drill so far: its hardest facts, told in the singular.
     assert.equal(await page.$eval('#framsteg-content h3', (element) => element.textContent), 'Svårast i den senaste övningen');
+    // The hard facts by the way of thinking that helps with them, in the
+    // picture and in Mina framsteg.
+    const { groupOf } = await import(pathToFileURL(join(site, 'strategies.js')).href);
+    const groups = told.records.filter((record) => [first, second].includes(record.name))
+      .map((record) => groupOf(record.kind, record.row, record.column)).filter((group) => group.key !== 'ovriga');
+    for (const selector of ['#results-groups', '#framsteg-groups']) {
+      const words = groups.length > 0 ? await page.$eval(selector, (element) => element.textContent) : '';
+      for (const group of groups) assert.ok(words.startsWith('Öva mest på: ') && words.includes(group.name), `${group.name} in ${words}`);
+    }
     await handIn(page, 'Zelda Öberg');
     assert.deepEqual(await violations(page), []);
     await atEverySize(page, '#results', 'phone', 'web-results');
@@ -333,7 +343,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
         // Cleared after a confirmation: nothing is left on the device.
         await page.click('#framsteg-clear');
         assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
-        assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.framsteg')), null);
+        await page.waitForFunction(() => document.querySelectorAll('#framsteg circle.point').length === 0);
+        assert.deepEqual(await keptRecords(page, 'framsteg'), []);
         assert.equal(await page.$$eval('#framsteg circle.point', (circles) => circles.length), 0);
       }
       assert.deepEqual(page.errors, []);
@@ -349,6 +360,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.ok(link.startsWith(`${origin()}/klass.html#`));
     assert.ok(handedIn.packed[0].length <= 300, `${handedIn.packed[0].length} bytes`);
     const page = await open(teacher, link.slice(origin().length + 1));
+    // Shown first, added on the teacher's step.
+    await page.waitForFunction(() => !document.getElementById('incoming').hidden);
+    assert.equal(await page.$$eval('#pupils tbody tr', (rows) => rows.length), 0);
+    assert.match(await page.$eval('#incoming-what', (element) => element.textContent), /Zelda Öberg, .*Gånger, \d+ frågor per minut, 2 frågor att öva på/);
+    await confirmOffered(page, 'Zelda Öberg');
     await page.waitForSelector('#pupils tbody tr');
     assert.equal(new URL(page.url()).hash, ''); // the address forgets the result
     let rows = await pupilRows(page);
@@ -366,6 +382,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     const secondLink = await handIn(pupilPage, 'Adam');
     await pupilPage.close();
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
     const expected = (fact) => 1 + (fact === missed ? 1 : 0);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 2 : 1);
@@ -377,10 +394,11 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
 
     // The same link again, opened or pasted: counted once.
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    assert.match(await page.$eval('#class-notice', (element) => element.textContent), /^Resultatet från Zelda Öberg finns redan i klassen\.$/);
+    await page.waitForFunction(() => /^Resultatet från Zelda Öberg finns redan i klassen\.$/.test(document.getElementById('class-notice').textContent));
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -390,13 +408,14 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // Forgetting one pupil, after a confirmation.
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
-    assert.equal(await page.$eval('#class-notice', (element) => element.textContent), 'Adams resultat är borttagna.');
+    await page.waitForFunction(() => /^Adams resultat är borttagna\.$/.test(document.getElementById('class-notice').textContent));
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
-    assert.ok(!(await page.evaluate(() => localStorage.getItem('mulbo.klass'))).includes('Adam'));
+    assert.ok(!JSON.stringify(await keptRecords(page, 'klass')).includes('Adam'));
     // Adam again, for the tests after this one.
     await page.goto(secondLink);
+    await confirmOffered(page, 'Adam');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -472,7 +491,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     await page.emulateMediaType(null);
 
     // A name a spreadsheet would take for a formula stays text.
-    await page.type('#pasted', '1.%3DSUMMA(1%2C2).huigz.-m.12.');
+    await page.type('#pasted', `${origin()}/klass.html#1.%3DSUMMA(1%2C2).huigz.-m.12.`);
     await page.click('#add-pasted');
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
 
@@ -493,7 +512,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     assert.deepEqual([...csv.subarray(0, 3)], [0xef, 0xbb, 0xbf]); // UTF-8, marked so
     const lines = csv.toString('utf8').slice(1).split('\r\n').filter((line) => line !== '');
     assert.equal(lines[0], 'namn;datum;övning;frågor per minut;fråga;fel;kvar på övningslistan');
-    const results = await page.evaluate(() => JSON.parse(localStorage.getItem('mulbo.klass')));
+    const results = await keptRecords(page, 'klass');
     const factRows = results.reduce((sum, result) => sum + Math.max(1, result.facts.length), 0);
     assert.equal(lines.length - 1, factRows);
     const { first, second } = firstDrill;
@@ -516,6 +535,7 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
       running = false;
       await offline.goto('about:blank');
       await offline.goto(`${own.origin}/klass.html#${handedIn.packed[1]}`);
+      await confirmOffered(offline, 'Adam');
       await offline.waitForFunction(() => /Adam är med i klassen nu/.test(document.getElementById('class-notice').textContent));
       assert.deepEqual(offline.errors, []);
       await offline.close();
@@ -526,7 +546,8 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
     // The whole class forgotten, after a confirmation.
     await page.click('#forget-all');
     assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
-    assert.equal(await page.evaluate(() => localStorage.getItem('mulbo.klass')), null);
+    await page.waitForFunction(() => /Klassen är borttagen/.test(document.getElementById('class-notice').textContent));
+    assert.deepEqual(await keptRecords(page, 'klass'), []);
     assert.equal(await page.$eval('#class-empty', (element) => element.hidden), false);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -582,7 +603,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
   }
 
   async function classOfFive(context) {
-    facts ??= await import(pathToFileURL(join(site, 'facts.js')).href);
+    facts ??= await import(pathToFileURL(join(site, 'handin-format.js')).href);
     const at = Date.UTC(2026, 11, 30, 9, 0);
     packed = ['Adam', 'Bea', 'Cem', 'Dina', 'Emil'].map((name, pupil) => facts.packResult({
       name, at: at + pupil * 60000, args: ['-m'], rate: 10 + pupil,
@@ -593,10 +614,12 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     return page;
   }
 
-  // Each result opened as its link's fragment, one after the other.
+  // Each result opened as its link's fragment, one after the other, and
+  // added by the teacher.
   async function handAll(page) {
     for (const [index, result] of packed.entries()) {
       await page.evaluate((one) => { location.hash = one; }, result);
+      await confirmOffered(page, ['Adam', 'Bea', 'Cem', 'Dina', 'Emil'][index]);
       await page.waitForFunction((count) => document.querySelectorAll('#pupils tbody tr').length === count, {}, index + 1);
     }
   }
@@ -647,22 +670,24 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     const notice = () => page.$eval('#class-notice', (element) => element.textContent);
     // Enter in the paste field adds; the last success is no longer shown once
     // a new attempt starts.
-    await page.evaluate(() => localStorage.removeItem('mulbo.klass'));
+    await clearKept(page, 'klass');
     await page.reload();
     await page.focus('#pasted');
     await page.keyboard.type(`${origin()}/klass.html#${packed[0]}`);
     await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent !== '');
     assert.equal(await notice(), 'Adam är med i klassen nu.');
     assert.equal(await page.$eval('#pasted', (element) => element.value), '');
     await page.keyboard.type('x');
     assert.equal(await notice(), '');
     await page.keyboard.type('yz');
     await page.keyboard.press('Enter');
-    assert.equal(await notice(), 'Det där är inget resultat från Mulbo.');
+    assert.equal(await notice(), 'Det där är ingen länk. Öppna eller klistra in elevens hela länk.');
     await page.$eval('#pasted', (element) => { element.value = ''; });
     for (const one of packed.slice(1)) {
-      await page.type('#pasted', one);
+      await page.type('#pasted', `${origin()}/klass.html#${one}`);
       await page.keyboard.press('Enter');
+      await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
     }
     assert.equal((await pupilRows(page)).length, 5);
 
@@ -670,22 +695,24 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     // its place, after the last row to the one before, and once the class is
     // empty to its heading; never to the page's body.
     const focused = () => page.evaluate(() => document.activeElement.dataset.name ?? document.activeElement.id);
-    await page.focus('#pupils button.forget[data-name="Bea"]');
-    await page.keyboard.press('Enter');
-    assert.equal(await focused(), 'Cem');
-    await page.focus('#pupils button.forget[data-name="Emil"]');
-    await page.keyboard.press('Enter');
-    assert.equal(await focused(), 'Dina');
-    for (const left of ['Adam', 'Cem', 'Dina']) {
-      await page.focus(`#pupils button.forget[data-name="${left}"]`);
+    // Once the pupil is gone from the table (the class is kept apart from it).
+    const forget = async (name) => {
+      await page.focus(`#pupils button.forget[data-name="${name}"]`);
       await page.keyboard.press('Enter');
-    }
+      await page.waitForFunction((gone) => !document.querySelector(`#pupils tr[data-name="${gone}"]`) &&
+        document.activeElement !== document.body, {}, name);
+    };
+    await forget('Bea');
+    assert.equal(await focused(), 'Cem');
+    await forget('Emil');
+    assert.equal(await focused(), 'Dina');
+    for (const left of ['Adam', 'Cem', 'Dina']) await forget(left);
     assert.equal(await focused(), 'sheet-title');
     assert.ok(await page.$eval('#class-empty', (element) => element.checkVisibility()));
 
     // The map's cells: one Tab stop per grid, the arrows move, and the cell
     // in focus is told in words beside the grid.
-    await page.evaluate(() => localStorage.removeItem('mulbo.klass'));
+    await clearKept(page, 'klass');
     await handAll(page);
     await page.focus('#pasted');
     let stops = 0;
@@ -744,6 +771,8 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
     assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
     assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
+    assert.match(await page.$eval('.heat-groups', (element) => element.textContent),
+      /^Svårast för klassen: gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\), gånger 0 och 1 \(1 fråga\)\.$/);
     const link = await page.$eval('#suggestion-link', (element) => element.href);
     assert.equal(link, `${origin()}/index.html?-m`);
     const decode = async (selector) => {
@@ -840,8 +869,9 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
       workers: (await navigator.serviceWorker.getRegistrations()).length,
     }));
     const before = await kept(chooser);
-    assert.deepEqual(before.keys, ['annan.sida', 'mulbo.framsteg', 'mulbo.klass', 'mulbo.namn']);
+    assert.deepEqual(before.keys, ['annan.sida', 'mulbo.framsteg', 'mulbo.namn']);
     assert.ok(before.databases.includes('/lists'));
+    assert.ok(before.databases.includes('mulbo')); // the progress, the names, the class
     assert.ok(before.caches.some((name) => name.startsWith('mulbo ')), before.caches.join());
     assert.equal(before.workers, 1);
     await klass.close();
@@ -857,6 +887,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     const after = await kept(privacy);
     assert.deepEqual(after, { keys: ['annan.sida'], databases: after.databases.filter((name) => name !== '/lists'), caches: ['annan'], workers: 0 });
     assert.ok(!after.databases.includes('/lists'));
+    assert.ok(!after.databases.includes('mulbo'));
     assert.deepEqual(privacy.errors, []);
     const statement = await open(context, 'tillganglighet.html');
     const statementWords = await statement.$eval('main', (element) => element.textContent.replace(/\s+/g, ' '));

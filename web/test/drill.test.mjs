@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  foreignRequests, missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
+  engine, foreignRequests, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
   waitForEnd, waitForLine
 } from './browser.mjs';
 
@@ -19,14 +19,11 @@ const RATE_LINE = /^Bra!!! {3}Du klarade \d+ frågor\/minut\. {3}☻ ☺ ☻ ☺
 
 const lineAt = async (page, row) => (await screenLines(page))[row];
 
-describe('mulbo in the browser', { skip: skip ?? false }, () => {
+describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(commandLine, { beforeLoad } = {}) {
     const page = await shared.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
-    page.errors = errors;
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(`${shared.server.origin}/index.html${commandLine}`);
     // The emulator comes after the page itself.
@@ -71,7 +68,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     assert.ok(lines.includes('fler gånger än du svarat rätt? [nj] nej'), lines.join('\n'));
     assert.ok(lines.includes('Gör om detta någon annan gång.'));
     assert.ok(next.row > again.row);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.problems(), []);
     await page.close();
   });
 
@@ -103,7 +100,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
       if (message) assert.ok(lines.includes(message), `${commandLine}: ${lines.join('\n')}`);
       assert.ok(lines.some((line) => line.trim() === firstHelpLine), commandLine);
       assert.ok(lines.some((line) => line.startsWith('  -d ')), commandLine);
-      assert.deepEqual(page.errors, []);
+      assert.deepEqual(await page.problems(), []);
       await page.close();
     }
   });
@@ -169,7 +166,12 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', async () => {
+  // Firefox keeps a module whose fetch failed as failed for the page's
+  // life, so the next run there cannot fetch the worksheet either.
+  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', {
+    skip: lacks('interception'),
+    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
+  }, async () => {
     // A browser of its own, which has no offline copy of the site yet: a
     // first visit to a link, offline once the drill is under way.
     const context = await shared.browser.createBrowserContext();
@@ -248,7 +250,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('nothing is asked of any other origin, by the pages or by the service worker', () => {
+  test('nothing is asked of any other origin, by the pages or by the service worker', { skip: lacks('cdp') }, () => {
     assert.deepEqual(foreignRequests(shared.requests, shared.server.origin), []);
     // The service worker's own fetches were heard: it keeps the site's files.
     assert.ok(shared.requests.some(({ from, url }) => from === 'service_worker' && url.endsWith('/mulbo.wasm')));

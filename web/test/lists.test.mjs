@@ -58,9 +58,12 @@ function readCases() {
 // - `watchTransactions`: counts the transactions this tab asks for from
 //   then on (`transactionsAsked`).
 // - `failOpen`: the next opening of a database throws.
+// - `spoilBeforeAppend`: KEY: right before this tab's next read-write
+//   transaction, one of its own puts a record under KEY whose contents is a
+//   string, as a record changed by something else after the list was opened.
 function storageSeams() {
   Object.assign(window, { refuseWrite: false, holdWrite: false, writeHeld: false, watchTransactions: false,
-                          transactionsAsked: 0, failOpen: false });
+                          transactionsAsked: 0, failOpen: false, spoilBeforeAppend: null });
   const open = IDBFactory.prototype.open;
   IDBFactory.prototype.open = function (...args) {
     if (window.failOpen) {
@@ -72,6 +75,13 @@ function storageSeams() {
   const transaction = IDBDatabase.prototype.transaction;
   IDBDatabase.prototype.transaction = function (...args) {
     if (window.watchTransactions) window.transactionsAsked++;
+    if (window.spoilBeforeAppend && args[1] === 'readwrite') {
+      // Asked for first, so run first.
+      const key = window.spoilBeforeAppend;
+      window.spoilBeforeAppend = null;
+      transaction.apply(this, args).objectStore('FILE_DATA')
+        .put({ timestamp: new Date(2026, 0, 2), mode: 0o100666, contents: 'Ändrad' }, key);
+    }
     return transaction.apply(this, args);
   };
   const put = IDBObjectStore.prototype.put;
@@ -320,6 +330,19 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
       assert.deepEqual(run.page.errors, [], kind);
       await run.page.close();
     }
+    // Changed to no list between the opening and the append: left as it is.
+    const name = 'udda ändrad.txt';
+    const run = await runUpToOffer(name);
+    await run.page.evaluate((key) => { window.spoilBeforeAppend = key; }, `/lists/${name}`);
+    await say(run, 'j');
+    assert.equal(await waitForEnd(run.page), 2);
+    const lines = await screenLines(run.page);
+    assert.ok(lines.includes(`mulbo: Filen '${name}' kunde inte skrivas.`), lines.join('\n'));
+    assert.deepEqual(await storedShape(run.page, `/lists/${name}`),
+                     { Object: { timestamp: { Date: new Date(2026, 0, 2).getTime() }, mode: { number: 0o100666 },
+                                 contents: { string: 'Ändrad' } } });
+    await run.page.close();
+    names.push(name);
     // "Sparade listor" names each but a folder, as no list, to delete only.
     await page.reload();
     const shown = async () => page.$$eval('#stored-lists li', (items) => items

@@ -37,8 +37,9 @@ function drawn(id) {
     text: element.textContent,
     height: boxes.length > 0 ? Math.min(...boxes.map((box) => box.height)) : 0,
     font: style.visibility === 'hidden' || boxes.length === 0 ? 0 : parseFloat(style.fontSize),
+    // Half a pixel's leeway: engines round a box's edges differently.
     onScreen: boxes.length > 0 && boxes.every((box) =>
-      box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth),
+      box.top >= -0.5 && box.left >= -0.5 && box.bottom <= innerHeight + 0.5 && box.right <= innerWidth + 0.5),
   };
 }
 
@@ -225,8 +226,8 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
             return {
               said: said.textContent,
               wanted: square.getAttribute('aria-label'),
-              onScreen: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth,
-              squareOnScreen: tapped.top >= -1 && tapped.bottom <= innerHeight + 1, top: tapped.top,
+              onScreen: box.top >= -0.5 && box.bottom <= innerHeight + 0.5 && box.left >= -0.5 && box.right <= innerWidth + 0.5,
+              squareOnScreen: tapped.top >= -0.5 && tapped.bottom <= innerHeight + 0.5, top: tapped.top,
               notCovered: document.elementFromPoint(tapped.left + tapped.width / 2, tapped.top + tapped.height / 2) === square,
             };
           });
