@@ -196,8 +196,10 @@ async function violations(page) {
   });
 }
 
+const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
+// Each pupil's name, date, drill, rate and facts to practise.
 const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
-  rows.map((row) => [...row.cells].slice(0, 5).map((cell) => cell.textContent)));
+  rows.map((row) => ['name', 'date', 'drill', 'rate', 'practise'].map((cell) => row.querySelector(`td.${cell}`).textContent)));
 
 describe('the picture, Mina framsteg and the class page', { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
@@ -248,7 +250,6 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
 
   const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
     buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
-  const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
 
   test('the records the page is told are the drill\'s own, and the grid shows them', async () => {
     pupil = await shared.browser.createBrowserContext();
@@ -761,6 +762,58 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     await page.setViewport(VIEWPORTS.phone);
     assert.equal(await page.$eval('.pupils-frame', (frame) => frame.tabIndex), 0);
     assert.deepEqual(await violations(page), []);
+    await context.close();
+  });
+
+  test('one week at a time, with the change since the week before; who needs help first, columns that sort', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    // Adam a week earlier, with one fact (8·9) hard.
+    const earlier = facts.packResult({ name: 'Adam', at: Date.UTC(2026, 11, 23, 9, 0), args: ['-m'], rate: 7,
+      facts: [{ code: 689, wrongs: 2, listed: true }] });
+    await page.type('#pasted', `${origin()}/klass.html#${earlier}`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent === 'Adam är med i klassen nu.');
+    await page.waitForFunction(() => document.querySelectorAll('#week option').length === 3);
+    const weeks = await page.$$eval('#week option', (options) => options.map((option) => [option.value, option.textContent]));
+    assert.deepEqual(weeks, [['alla', 'Alla veckor'], ['2026-W53', 'Vecka 53, 2026'], ['2026-W52', 'Vecka 52, 2026']]);
+    const column = (name) => page.$$eval(`#pupils tbody td.${name}`, (cells) => cells.map((cell) => cell.textContent));
+    // Who needs help first: the most facts to practise.
+    assert.deepEqual(await column('name'), ['Adam', 'Bea', 'Cem', 'Dina', 'Emil']);
+    assert.deepEqual(await column('missed'), ['5', '4', '3', '2', '1']);
+    assert.deepEqual(await column('change'), ['+4', 'ny', 'ny', 'ny', 'ny']);
+    assert.deepEqual(await column('at-once'), ['95 %', '96 %', '97 %', '98 %', '99 %']);
+    // The week before alone: Adam only, and the map of that week.
+    // The class is read anew from where it is kept, a moment later.
+    const showWeek = async (key, words) => {
+      await page.select('#week', key);
+      await page.waitForFunction((said) => document.getElementById('week-shown').textContent === said, {}, `Visar ${words}.`);
+    };
+    await showWeek('2026-W52', 'vecka 52, 2026');
+    assert.deepEqual(await column('name'), ['Adam']);
+    assert.equal(await heat(page, '8·9'), 1);
+    assert.equal(await heat(page, '7·8'), 0);
+    // This week: each cell says how many needed several tries the week before.
+    await showWeek('2026-W53', 'vecka 53, 2026');
+    assert.equal(await heat(page, '8·9'), 5);
+    assert.match(await page.$eval('td[data-fact="8·9"]', (cell) => cell.dataset.said), /; veckan före 1$/);
+    assert.match(await page.$eval('td[data-fact="7·8"]', (cell) => cell.dataset.said), /; veckan före 0$/);
+    // A column's heading sorts by it, again the other way; the button sorts back.
+    await page.click('#pupils button.sort[data-sort="rate"]');
+    assert.deepEqual(await column('rate'), ['10', '11', '12', '13', '14']);
+    assert.equal(await page.$eval('#pupils th[aria-sort]', (th) => th.getAttribute('aria-sort')), 'ascending');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.sort), 'rate');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await column('rate'), ['14', '13', '12', '11', '10']);
+    await page.click('#pupils button.sort[data-sort="name"]');
+    assert.deepEqual(await column('name'), ['Adam', 'Bea', 'Cem', 'Dina', 'Emil']);
+    await page.click('#pupils button.sort[data-sort="missed"]');
+    assert.deepEqual(await column('missed'), ['1', '2', '3', '4', '5']);
+    await page.click('#neediest');
+    assert.deepEqual(await column('missed'), ['5', '4', '3', '2', '1']);
+    assert.equal(await page.$eval('#neediest', (button) => button.getAttribute('aria-pressed')), 'true');
+    assert.deepEqual(await violations(page), []);
+    assert.deepEqual(page.errors, []);
     await context.close();
   });
 
