@@ -14,8 +14,8 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {
-  findChromium, missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer,
-  waitForEnd, waitForLine
+  engine, findChromium, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site,
+  startServer, waitForEnd, waitForLine
 } from './browser.mjs';
 import { clearKept, confirmOffered, keptRecords } from './kept.mjs';
 
@@ -211,7 +211,9 @@ const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, 
 const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
   rows.map((row) => ['name', 'date', 'drill', 'rate', 'practise'].map((cell) => row.querySelector(`td.${cell}`).textContent)));
 
-describe('the picture, Mina framsteg and the class page', { skip: skip ?? false }, () => {
+// Downloads, printing to PDF, the fake camera and the request watcher are
+// chromium's: these run there.
+describe(named('the picture, Mina framsteg and the class page'), { skip: skip ?? lacks('cdp') }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
   // What the later tests take from the earlier ones.
@@ -594,7 +596,10 @@ const contrast = (one, other) => {
   return (light + 0.05) / (dark + 0.05);
 };
 
-describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? false }, () => {
+// In chromium and Firefox; the WebKit driver here has no browser contexts
+// and no element handles.
+const noContexts = engine === 'webkit' ? 'not here: the WebKit driver has no browser contexts or element handles' : false;
+describe(named('the class page: map, keyboard, next drill, privacy'), { skip: skip ?? noContexts }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
   let facts = null;
@@ -646,8 +651,9 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
       });
       return { page: getComputedStyle(document.body).backgroundColor, shown };
     });
-    for (const media of ['screen', 'print']) {
-      await page.emulateMediaType(media);
+    // Paper is looked at where the engine lets a test ask for print media.
+    for (const media of lacks('cdp') ? ['screen'] : ['screen', 'print']) {
+      if (!lacks('cdp')) await page.emulateMediaType(media);
       const { page: background, shown } = await colours();
       if (media === 'print') assert.equal(luminance(background), 1, 'white paper');
       for (const { level, background: colour, color, text } of shown) {
@@ -664,7 +670,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
         assert.ok(luminance(shown[0].background) >= luminance(colour), `${media}: the empty cell lighter than level ${level}`);
       }
     }
-    await page.emulateMediaType(null);
+    if (!lacks('cdp')) await page.emulateMediaType(null);
     const legend = await page.$eval('.heat-legend', (element) => element.textContent);
     assert.ok(legend.includes('Färgen visar hur stor del av eleverna.'), legend);
     assert.ok(!legend.includes('Mörkare ruta'), legend);
@@ -827,7 +833,9 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     await context.close();
   });
 
-  test('the camera takes one code after another without a tap, each pupil listed with a way to undo', async () => {
+  test('the camera takes one code after another without a tap, each pupil listed with a way to undo', {
+    skip: engine === 'chromium' ? false : 'the fake camera is chromium\'s',
+  }, async () => {
     facts ??= await import(pathToFileURL(join(site, 'handin-format.js')).href);
     const names = ['Adam', 'Bea', 'Cem'];
     const links = names.map((name, index) => `${origin()}/klass.html#${facts.packResult({
