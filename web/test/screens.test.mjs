@@ -83,6 +83,7 @@ describe(named('the drill on every screen'), { skip: skip ?? false }, () => {
       ...SCREENS.map((screen) => ({ screen, words: false })),
       { screen: SCREENS[0], words: true },
       { screen: SCREENS[2], words: true },
+      { screen: { ...SCREENS[3], name: 'Chromebook with the keypad', keypad: true, picture: null }, words: false },
     ];
     for (const { screen, words } of cases) {
       const page = await open(screen);
