@@ -84,6 +84,7 @@ describe(named('the drill on every screen'), { skip: skip ?? false }, () => {
       { screen: SCREENS[0], words: true },
       { screen: SCREENS[2], words: true },
       { screen: { ...SCREENS[3], name: 'Chromebook with the keypad', keypad: true, picture: null }, words: false },
+      { screen: { name: 'phone held sideways', width: 740, height: 360, keypad: true }, words: true },
     ];
     for (const { screen, words } of cases) {
       const page = await open(screen);
