@@ -2,14 +2,14 @@
 // sideways, a Chromebook, a laptop, and a Chromebook at 200 % zoom. The
 // question being asked, the answer typed so far and the last verdict are
 // measured as drawn (the boxes of their glyphs), at 28 px or more and on the
-// screen, with the terminal's record beside or below them. Only mouse
-// clicks and keys drive the page, so that every engine can run it.
+// screen, with the terminal's record beside or below them. Only clicks
+// and keys drive the page, so that every engine runs it (MULBO_ENGINE).
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  missOneAndEscape, named, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -58,7 +58,7 @@ function assertLarge(seen, what, screen) {
   assert.ok(seen.onScreen, where);
 }
 
-describe('the drill on every screen', { skip: skip ?? false }, () => {
+describe(named('the drill on every screen'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(screen) {
@@ -200,7 +200,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       await page.keyboard.press('n');
       assert.equal(await waitForEnd(page), 0);
       await page.waitForSelector('#results .fact-grid button.fact');
-      const sizes = await page.$$eval('#results .fact-grid button.fact', (squares) => squares.map((square) => {
+      const sizes = await page.evaluate(() => [...document.querySelectorAll('#results .fact-grid button.fact')].map((square) => {
         const box = square.getBoundingClientRect();
         return Math.min(box.width, box.height);
       }));
