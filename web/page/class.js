@@ -25,6 +25,7 @@ import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil 
 import { resultOfLink } from './class-import.js';
 import { resultKey } from './schema.js';
 import { setUpCopies } from './copy.js';
+import { clearScanned, logScanned } from './scan-log.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -238,14 +239,18 @@ async function scan() {
   try {
     const { startScanning } = await import('./scanner.js');
     $('camera').hidden = false;
+    clearScanned($('scanned'));
     scanning = await startScanning($('camera'), (text) => {
       if (text === lastSeen) return; // the same code still in front of the camera
       lastSeen = text;
-      addResult(text);
+      const { result } = resultOfLink(text);
+      addResult(text).then((added) => {
+        if (added && result) logScanned($('scanned'), result.name, () => removeFromClass(resultKey(result)).then(show));
+      });
     });
     document.body.dataset.scanner = scanning.detector;
     $('scan-stop').hidden = false;
-    notice('Håll en QR-kod framför kameran.');
+    notice('Håll en QR-kod framför kameran. Nästa elev kan visa sin kod direkt efter.');
   } catch {
     $('camera').hidden = true;
     $('scan').disabled = false;

@@ -165,25 +165,35 @@ async function qrModules(text) {
 // A video file for chromium's fake camera: a few frames of the code, black
 // on white with its quiet border, in the middle of a grey picture.
 async function videoOfCode(text, path) {
-  const { size, dark } = await qrModules(text);
+  await videoOfCodes([text], path, 10);
+}
+
+// The same for several codes, one after another, `frames` frames (a tenth
+// of a second each) of each, the camera's picture plain grey between them.
+async function videoOfCodes(texts, path, frames) {
   const width = 640;
   const height = 480;
-  const scale = Math.floor(440 / (size + 8));
-  const left = Math.floor((width - (size + 8) * scale) / 2);
-  const top = Math.floor((height - (size + 8) * scale) / 2);
-  const luma = Buffer.alloc(width * height, 128);
-  for (let y = 0; y < (size + 8) * scale; y++) {
-    for (let x = 0; x < (size + 8) * scale; x++) {
-      const row = Math.floor(y / scale) - 4;
-      const column = Math.floor(x / scale) - 4;
-      const black = row >= 0 && column >= 0 && row < size && column < size && dark(row, column);
-      luma[(top + y) * width + left + x] = black ? 16 : 235;
-    }
-  }
   const chroma = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
-  const frames = [];
-  for (let frame = 0; frame < 10; frame++) frames.push(Buffer.from('FRAME\n'), luma, chroma);
-  writeFileSync(path, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`), ...frames]));
+  const grey = Buffer.alloc(width * height, 128);
+  const parts = [Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`)];
+  for (const text of texts) {
+    const { size, dark } = await qrModules(text);
+    const scale = Math.floor(440 / (size + 8));
+    const left = Math.floor((width - (size + 8) * scale) / 2);
+    const top = Math.floor((height - (size + 8) * scale) / 2);
+    const luma = Buffer.alloc(width * height, 128);
+    for (let y = 0; y < (size + 8) * scale; y++) {
+      for (let x = 0; x < (size + 8) * scale; x++) {
+        const row = Math.floor(y / scale) - 4;
+        const column = Math.floor(x / scale) - 4;
+        const black = row >= 0 && column >= 0 && row < size && column < size && dark(row, column);
+        luma[(top + y) * width + left + x] = black ? 16 : 235;
+      }
+    }
+    for (let frame = 0; frame < frames; frame++) parts.push(Buffer.from('FRAME\n'), luma, chroma);
+    if (texts.length > 1) for (let frame = 0; frame < 3; frame++) parts.push(Buffer.from('FRAME\n'), grey, chroma);
+  }
+  writeFileSync(path, Buffer.concat(parts));
 }
 
 // WCAG A and AA, checked by axe-core; evaluated, so the page's own
@@ -815,6 +825,55 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     assert.deepEqual(await violations(page), []);
     assert.deepEqual(page.errors, []);
     await context.close();
+  });
+
+  test('the camera takes one code after another without a tap, each pupil listed with a way to undo', async () => {
+    facts ??= await import(pathToFileURL(join(site, 'handin-format.js')).href);
+    const names = ['Adam', 'Bea', 'Cem'];
+    const links = names.map((name, index) => `${origin()}/klass.html#${facts.packResult({
+      name, at: Date.UTC(2026, 11, 30, 9, index), args: ['-m'], rate: 10 + index,
+      facts: [{ code: 600 + HARD[index], wrongs: 1, listed: false }] })}`);
+    const video = join(work, 'codes.y4m');
+    await videoOfCodes(links, video, 12);
+    const profile = mkdtempSync(join(work, 'codes-profile-'));
+    const camera = await puppeteer.launch({
+      executablePath: findChromium(),
+      headless: true,
+      userDataDir: profile,
+      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+        '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    });
+    try {
+      const page = await camera.newPage();
+      await page.setViewport(VIEWPORTS.laptop);
+      await page.evaluateOnNewDocument(stubs, 0, null);
+      page.errors = [];
+      page.on('pageerror', (error) => page.errors.push(String(error)));
+      await page.goto(`${origin()}/klass.html`);
+      const started = Date.now();
+      await page.click('#scan');
+      await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3, { timeout: 20000 });
+      const seconds = (Date.now() - started) / 1000;
+      // The video is 4.5 s long: the three came in one pass of it, or two.
+      assert.ok(seconds < 10, `${seconds} s for three codes`);
+      assert.deepEqual((await pupilRows(page)).map((row) => row[0]).sort(), names);
+      const listed = () => page.$$eval('#scanned li', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(await listed(), ['Cem är med. Ångra Cem', 'Bea är med. Ångra Bea', 'Adam är med. Ångra Adam']);
+      // The codes come round again: each pupil stays once.
+      await new Promise((resolve) => { setTimeout(resolve, 5000); });
+      assert.equal((await pupilRows(page)).length, 3);
+      assert.equal((await listed()).length, 3);
+      await page.click('#scan-stop');
+      // Bea taken back, from the list, after the camera stopped.
+      await page.$$eval('#scanned li', (items) => items.find((item) => item.dataset.name === 'Bea').querySelector('button').click());
+      await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+      assert.ok((await listed()).includes('Bea är borttagen igen.'));
+      assert.deepEqual((await pupilRows(page)).map((row) => row[0]).sort(), ['Adam', 'Cem']);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await camera.close();
+    }
   });
 
   test('the next drill: its group named, its link and code beside it, the code large enough to project', async () => {
