@@ -106,8 +106,9 @@ function placeTerminal() {
   aside.remove();
 }
 
-// The line the cursor is on, as the screen shows it.
-export function cursorLine() {
+// The line the cursor is on, as the screen shows it (for the tests; the
+// page learns nothing from the screen's text).
+function cursorLine() {
   if (!terminal) return { row: 0, column: 0, text: '' };
   const buffer = terminal.buffer.active;
   const row = buffer.baseY + buffer.cursorY;
@@ -115,7 +116,7 @@ export function cursorLine() {
 }
 exposed.cursor = cursorLine;
 
-export function screenLines() {
+function screenLines() {
   if (!terminal) return [];
   const buffer = terminal.buffer.active;
   const lines = [];

@@ -4,7 +4,7 @@
 // the order below. Tables with tens are grouped on their ones, as the grid
 // places them.
 
-import { factOfCode } from './facts.js';
+import { factOfCode, tableOfKind } from './facts.js';
 
 // Per family of kinds: the groups in the order they are tried, each a key,
 // its name and whether a fact (its row and column in the grid) belongs to it.
@@ -48,13 +48,9 @@ const DIVIDED = [
   { key: 'ovriga', name: 'tabellerna 3, 6, 7 och 8', fits: () => true },
 ];
 
-function familyOf(kind) {
-  if (kind === 'x') return TIMES;
-  if (kind === '/') return DIVIDED;
-  if (kind === '+' || kind === '+10') return PLUS;
-  if (kind === '-' || kind === '-10' || kind === 'f' || kind === 'f10') return MINUS;
-  return null;
-}
+// By the operator of the kind's table in the catalogue.
+const FAMILIES = { x: TIMES, '/': DIVIDED, '+': PLUS, '-': MINUS, f: MINUS };
+const familyOf = (kind) => FAMILIES[tableOfKind(kind)?.op] ?? null;
 
 // The groups of a kind, in order; [] for a kind that has none.
 export const groupsOf = (kind) => (familyOf(kind) ?? []).map(({ key, name }) => ({ key, name }));
@@ -76,10 +72,10 @@ export const groupOfCode = (code) => {
 // How many facts of its kind's grid a group holds.
 function sizeOf(kind, key) {
   const family = familyOf(kind);
-  const rows = kind === '/' ? [1, 2, 3, 4, 5, 6, 7, 8, 9] : [0, 1, 2, 3, 4, 5, 6, 7, 8, 9];
+  const { rows, columns } = tableOfKind(kind);
   let size = 0;
   for (const row of rows) {
-    for (let column = 0; column < 10; column++) if (family.find((group) => group.fits(row, column)).key === key) size++;
+    for (const column of columns) if (family.find((group) => group.fits(row, column)).key === key) size++;
   }
   return size;
 }

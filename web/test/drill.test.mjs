@@ -166,14 +166,12 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  // Firefox keeps a module whose fetch failed as failed for the page's
-  // life, so the next run there cannot fetch the worksheet either.
-  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', {
-    skip: lacks('interception'),
-    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
-  }, async () => {
-    // A browser of its own, which has no offline copy of the site yet: a
-    // first visit to a link, offline once the drill is under way.
+  // A link's drill of "-s" on a first visit (a browser of its own, with no
+  // offline copy of the site yet), offline once the drill is under way: the
+  // worksheet's part of the page cannot be fetched. One question missed,
+  // then "j": the list is not printed, with the program's message and
+  // status 2. `online()` lets the worksheet through from then on.
+  async function prnWithWorksheetHeldBack() {
     const context = await shared.browser.createBrowserContext();
     const page = await context.newPage();
     page.errors = [];
@@ -194,13 +192,31 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 2);
-    let lines = await screenLines(page);
+    const lines = await screenLines(page);
     assert.ok(lines.includes("mulbo: Filen 'prn' kunde inte skrivas."), lines.join('\n'));
     assert.ok(!lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
     assert.equal(await page.evaluate(() => window.printAsked), 0);
     assert.match(await page.$eval('#problem', (element) => element.textContent), /kunde inte skrivas/);
+    return { context, page, online: () => { network = 'up'; } };
+  }
+
+  test('prn whose worksheet cannot be fetched is not printed: its message and status 2', {
+    skip: lacks('interception'),
+  }, async () => {
+    const { context, page } = await prnWithWorksheetHeldBack();
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  // Firefox keeps a module whose fetch failed as failed for the page's
+  // life, so the next run there cannot fetch the worksheet either.
+  test('after a prn whose worksheet could not be fetched, the next run online prints', {
+    skip: lacks('interception'),
+    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
+  }, async () => {
+    const { context, page, online } = await prnWithWorksheetHeldBack();
     // The same drill from the chooser, online again: its list is printed.
-    network = 'up';
+    online();
     await page.waitForSelector('#choose:not([hidden])');
     await page.click('#choose');
     await page.waitForSelector('#chooser:not([hidden])');
@@ -209,7 +225,7 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
-    lines = await screenLines(page);
+    const lines = await screenLines(page);
     assert.ok(lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
     assert.equal(await page.evaluate(() => window.printAsked), 1);
     assert.equal(await page.evaluate(() => window.mulboTest.printed),
