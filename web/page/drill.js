@@ -141,7 +141,16 @@ function fitTerminal() {
   frame.style.height = `${element.offsetHeight * scale}px`;
 }
 if ('ResizeObserver' in window) {
-  new ResizeObserver(() => fitTerminal()).observe($('terminal-frame'));
+  // The frame's height is fitTerminal's own: only a new width fits again,
+  // and on the next frame, so that the height set is no change the
+  // observer must still deliver now (a loop the engines report as an error).
+  let fittedWidth = null;
+  new ResizeObserver(([entry]) => {
+    const width = entry.contentRect.width;
+    if (width === fittedWidth) return;
+    fittedWidth = width;
+    requestAnimationFrame(fitTerminal);
+  }).observe($('terminal-frame'));
 } else {
   window.addEventListener('resize', fitTerminal);
 }

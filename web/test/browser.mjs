@@ -5,7 +5,7 @@
 // (chromium when unset); a suite names it in its title, and a test that
 // needs what an engine lacks asks `lacks(...)` and says why it is skipped.
 import { execFileSync, spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -129,13 +129,26 @@ export async function launchBrowser({ env } = {}) {
 // What went wrong in a page: errors not caught, rejections not handled and
 // whatever the page or the engine wrote to the console as an error, as
 // `await page.problems()`.
-function hearProblems(page) {
+const recorder = readFileSync(new URL('./problem-recorder.js', import.meta.url), 'utf8');
+async function hearProblems(page) {
   const heard = [];
   page.on('pageerror', (error) => heard.push(String(error?.message ?? error)));
   page.on('console', (message) => {
     if (message.type() === 'error') heard.push(`console.error: ${message.text()}`);
   });
-  page.problems = async () => [...heard];
+  // What the driver does not hear, kept in the page (see problem-recorder.js):
+  // gathered from each document before the next replaces it.
+  await page.evaluateOnNewDocument(`window.__mulboOnlyUnheard = true;\n${recorder}`);
+  const unheard = () => page.evaluate(() => window.__mulboProblems ?? []).catch(() => []);
+  const earlier = [];
+  for (const name of ['goto', 'reload']) {
+    const original = page[name].bind(page);
+    page[name] = async (...args) => {
+      earlier.push(...await unheard());
+      return original(...args);
+    };
+  }
+  page.problems = async () => [...heard, ...earlier, ...await unheard()];
   return page;
 }
 

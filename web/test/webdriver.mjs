@@ -66,6 +66,8 @@ class Session {
   async send(method, path, body) {
     const response = await fetch(`${this.base}${this.id ? `/session/${this.id}` : ''}${path}`, {
       method,
+      // A browser that never starts or answers fails the test, not the run.
+      signal: AbortSignal.timeout(path === '/session' ? 30000 : 660000),
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     });

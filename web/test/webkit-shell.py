@@ -28,25 +28,9 @@ from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 NAME = 'mulbo-webkit-shell'
 folder = os.environ.get('MULBO_SHELL_DIR') or GLib.get_tmp_dir()
 preload_path = os.path.join(folder, 'preload.js')
-# Scripts that see every error of a document, added before the tests' own:
-# what was thrown and not caught, a rejection not handled, console.error.
-RECORDER = r'''
-(() => {
-  if (window.__mulboProblems) return;
-  const problems = window.__mulboProblems = [];
-  const say = (value) => {
-    if (value instanceof Error) return `${value.name}: ${value.message}`;
-    try { return typeof value === 'string' ? value : JSON.stringify(value); } catch { return String(value); }
-  };
-  addEventListener('error', (event) => {
-    if (event.target !== window) return;  // a file that failed to load
-    problems.push(event.error !== undefined && event.error !== null ? say(event.error) : String(event.message));
-  });
-  addEventListener('unhandledrejection', (event) => problems.push(`unhandled rejection: ${say(event.reason)}`));
-  const error = console.error.bind(console);
-  console.error = (...values) => { problems.push(`console.error: ${values.map(say).join(' ')}`); error(...values); };
-})();
-'''
+# What sees every error of a document, run before the tests' own scripts.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'problem-recorder.js'), encoding='utf-8') as file:
+    RECORDER = file.read()
 
 windows = []
 
