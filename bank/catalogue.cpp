@@ -2,6 +2,9 @@
 
 #include "bank/catalogue.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "bank/bank.h"
 
 // clang-format off
@@ -57,7 +60,9 @@ bool make_table(char letter, char modifier) {
 }
 
 const table_entry* table_of_operator(uint8_t op) {
-    for (const table_entry& table : table_catalogue)
-        if (table.op == op) return &table;
-    return nullptr;
+    const table_entry* end = std::end(table_catalogue);
+    const table_entry* found =
+        std::find_if(std::begin(table_catalogue), end,
+                     [op](const table_entry& table) { return table.op == op; });
+    return found != end ? found : nullptr;
 }

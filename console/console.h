@@ -107,7 +107,7 @@ read_result read_text_file(const char* path, char** text, size_t* length);
 // one longer than LIST_LIMIT bytes fails whole, and nothing of it is sent.
 // The longest the drill makes (480 questions, every text in three-byte
 // characters, each line ending in CR LF) is about 72 KB.
-constexpr size_t LIST_LIMIT = 96 * 1024;
+constexpr size_t LIST_LIMIT = size_t{96} * 1024;
 bool open_list_file(const char* name);
 void put_list_text(const char* text, size_t length);
 

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/web/page_wait.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ list_output list;
 // for); false when it could not, as when the part of the page that makes
 // worksheets cannot be fetched.
 // clang-format off
-EM_ASYNC_JS(int, hand_list_to_printer, (const char* bytes, int length), {
+MULBO_PAGE_WAIT_JS(int, hand_list_to_printer, (const char* bytes, int length), {
     try {
         return (await Module.mulboPrintList(HEAPU8.slice(bytes, bytes + length))) === true ? 1 : 0;
     } catch (error) {
@@ -36,7 +37,7 @@ EM_ASYNC_JS(int, hand_list_to_printer, (const char* bytes, int length), {
 
 // Opens the stored list of that name for this run; false when the name is
 // no list name or the stored lists cannot be reached.
-EM_ASYNC_JS(int, open_stored_list, (const char* name), {
+MULBO_PAGE_WAIT_JS(int, open_stored_list, (const char* name), {
     try {
         Module.mulboList = await Module.mulboOpenList(UTF8ToString(name));
     } catch (error) {
@@ -49,7 +50,7 @@ EM_ASYNC_JS(int, open_stored_list, (const char* name), {
 // record gets them whole, in one read-write transaction (which the browser
 // runs while no other tab or window writes to the lists), or, when that
 // fails, stays exactly as it was. True when all arrived.
-EM_ASYNC_JS(int, append_whole_and_close, (const char* bytes, int length), {
+MULBO_PAGE_WAIT_JS(int, append_whole_and_close, (const char* bytes, int length), {
     const opened = Module.mulboList;
     Module.mulboList = null;
     try {

@@ -7,12 +7,13 @@
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/web/page_wait.h"
 
 namespace {
 
 // Waits for at least one byte; the page queues every key's bytes at once.
 // clang-format off
-EM_ASYNC_JS(int, wait_for_key_bytes, (unsigned char* buffer, int size), {
+MULBO_PAGE_WAIT_JS(int, wait_for_key_bytes, (unsigned char* buffer, int size), {
     const bytes = await Module.mulboReadKeys(size);
     HEAPU8.set(bytes, buffer);
     return bytes.length;

@@ -3,13 +3,14 @@
 #include <emscripten.h>
 
 #include "console/platform.h"
+#include "console/web/page_wait.h"
 
 namespace {
 
 // Resolves once the tone has been heard (or its time has passed, where the
 // page may not play sound yet).
 // clang-format off
-EM_ASYNC_JS(void, play_tone, (int frequency, int milliseconds),
+MULBO_PAGE_WAIT_JS(void, play_tone, (int frequency, int milliseconds),
             { await Module.mulboTone(frequency, milliseconds); });
 // clang-format on
 

@@ -64,10 +64,13 @@ EM_JS(void, hand_end, (int escaped, int rate, int count), {
 });
 // clang-format on
 
+// Room for the longest words told (a message of 512 bytes) as UTF-8.
+constexpr size_t CONVERTED_SIZE = 3 * 512;
+
 // Words as UTF-8, converted where every byte leaving the program is, into
 // `converted`: as much of them as fits there whatever they hold, since no
 // byte takes more than three bytes of UTF-8. Returns the length.
-int convert(char (&converted)[512], const char* text, size_t length) {
+int convert(char (&converted)[CONVERTED_SIZE], const char* text, size_t length) {
     output_channel words(converted, sizeof converted);
     words.buffered = true;
     emit(words, text, length < sizeof converted / 3 ? length : sizeof converted / 3);
@@ -75,7 +78,7 @@ int convert(char (&converted)[512], const char* text, size_t length) {
 }
 
 void hand_records(const drill_event& event) {
-    char converted[512];
+    char converted[CONVERTED_SIZE];
     for (int index = 0; index < event.record_count; index++) {
         const told_record& record = event.records[index];
         const told_question& question = record.question;
@@ -90,7 +93,7 @@ void hand_records(const drill_event& event) {
 // when the event comes.
 void tell_page(const drill_event& event) {
     flush_output();
-    char converted[512];
+    char converted[CONVERTED_SIZE];
     int length = convert(converted, event.text, event.text != nullptr ? event.length : 0);
     const told_question& question = event.question;
     switch (event.kind) {

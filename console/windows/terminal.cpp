@@ -44,11 +44,17 @@ volatile LONG ending = 0;
 // thread is stopped first, so that none of its writes can come after the
 // console has been given back, and the program ends without running any
 // of the C library's exit code, which that thread may be inside of.
+//
+// Held by the main thread while the list file is changed: an event waits
+// for it before it stops that thread.
+SRWLOCK list_file_changing = SRWLOCK_INIT;
+
 [[noreturn]] void end_by_console_event(unsigned int status) {
     if (InterlockedExchange(&ending, 1) != 0) {
         // Another event is ending the program already.
         for (;;) Sleep(INFINITE);
     }
+    if (GetCurrentThreadId() != main_thread_id) AcquireSRWLockExclusive(&list_file_changing);
     if (main_thread != nullptr && GetCurrentThreadId() != main_thread_id &&
         SuspendThread(main_thread) != static_cast<DWORD>(-1)) {
         // The thread is stopped only once its context can be read.
@@ -126,6 +132,15 @@ void hold_window_open() {
 }
 
 void end_by_interrupt() { end_by_console_event(130); }
+
+void hold_console_events() { AcquireSRWLockExclusive(&list_file_changing); }
+
+void let_console_events_come() {
+    ReleaseSRWLockExclusive(&list_file_changing);
+    // An event that came meanwhile stops this thread now and ends the program.
+    if (InterlockedCompareExchange(&ending, 0, 0) != 0)
+        for (;;) Sleep(INFINITE);
+}
 
 void give_terminal_back() {
     restore_console();

@@ -4,11 +4,14 @@
 # own and checks that the file holds what it held before, followed by each
 # appending run's list whole, and nothing of a failing run.
 #
-# A failing run fails half way on a full drive: a small tmpfs, mounted here
-# (which needs root), filled to its last page before the run. The order
+# A failing run's list cannot go in on a full drive: a small tmpfs, mounted
+# here (which needs root), filled to its last page before the run, so that
+# the run finds no room and does not begin the list. The order
 # "during-cut-back" uses the test build of the program, which tells where
-# it is through files in a folder: the failing run holds its half-written
-# list until the appending run has ended or waits for the lock.
+# it is through files in a folder: the drive is filled only once the
+# failing run has found room, so that its list fails half way, and the run
+# holds its half-written list until the appending run has ended or waits
+# for the lock.
 #   list_cases.sh mulbo.exe mulbo_seams.exe cases.txt
 set -u
 program=$1
@@ -71,6 +74,12 @@ wait_until() {
     done
 }
 exists() { [ -e "$1" ]; }
+# fill_drive FOLDER: every free block of its file system taken by a ballast file.
+fill_drive() {
+    block=$(stat -f -c %S "$1")
+    free=$(stat -f -c %a "$1")
+    head -c "$((block * free))" /dev/zero >>"$1/ballast" 2>/dev/null
+}
 either_exists() { [ -e "$1" ] || [ -e "$2" ]; }
 
 # whole_lists FILE COUNT: FILE holds COUNT whole lists one after the other,
@@ -189,13 +198,9 @@ while read -r name before appending failing order; do
     *) echo "FAILED: $name: unknown 'before' $before"; failures=$((failures + 1)); continue ;;
     esac
     ln -s "$drive" "$WINEPREFIX/dosdevices/$letter"
-    if [ "$failing" -gt 0 ]; then
-        block=$(stat -f -c %S "$drive")
-        free=$(stat -f -c %a "$drive")
-        head -c "$((block * free))" /dev/zero >"$drive/ballast" 2>/dev/null
-    fi
     case "$order" in
     together)
+        [ "$failing" -eq 0 ] || fill_drive "$drive"
         i=0
         while [ "$i" -lt "$failing" ]; do run fail-$i mulbo.exe "$work/long-keys"; i=$((i + 1)); done
         i=0
@@ -214,6 +219,11 @@ while read -r name before appending failing order; do
         fi
         mkdir "$work/seam-fail"
         run fail-0 seams.exe "$work/long-keys" MULBO_SEAM_DIR="$(winepath -w "$work/seam-fail")"
+        # The drive fills once the run has found room: its write fails half way.
+        wait_until either_exists "$work/seam-fail/checked" "$work/fail-0.status" ||
+            echo "  the failing run never found room"
+        fill_drive "$drive"
+        : >"$work/seam-fail/write"
         if ! wait_until either_exists "$work/seam-fail/held" "$work/fail-0.status"; then
             echo "  the failing run never held its list"
         elif [ ! -e "$work/seam-fail/held" ]; then
@@ -226,6 +236,7 @@ while read -r name before appending failing order; do
         i=0
         while [ "$i" -lt "$appending" ]; do
             mkdir "$work/seam-$i"
+            : >"$work/seam-$i/write"
             run append-$i seams.exe "$work/keys" MULBO_SEAM_DIR="$(winepath -w "$work/seam-$i")"
             i=$((i + 1))
         done

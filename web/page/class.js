@@ -16,12 +16,16 @@ import { heatLegend, heatMap } from './heat-map.js';
 import { showSuggestion, suggestion } from './handout.js';
 import { drillInWords } from './drill-words.js';
 import { classCsv } from './class-csv.js';
+import { inWeek, weekBefore, weeksOf } from './weeks.js';
+import { pupilFigures } from './pupil-figures.js';
+import { showPupils } from './pupils-table.js';
 import { keepSiteOffline } from './offline.js';
 import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
   forgetSetAside, removeFromClass } from './class-store.js';
 import { resultOfLink } from './class-import.js';
 import { resultKey } from './schema.js';
 import { setUpCopies } from './copy.js';
+import { clearScanned, logScanned } from './scan-log.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -162,6 +166,20 @@ function classCounts(results) {
   return counts;
 }
 
+// The week shown ('alla': every result), as the teacher chose it.
+let shownWeek = 'alla';
+
+function chooseWeek(all) {
+  const weeks = weeksOf(all);
+  if (shownWeek !== 'alla' && !weeks.some((week) => week.key === shownWeek)) shownWeek = 'alla';
+  const options = [element('option', { value: 'alla' }, 'Alla veckor'),
+    ...weeks.map((week) => element('option', { value: week.key }, week.words[0].toUpperCase() + week.words.slice(1)))];
+  $('week').replaceChildren(...options);
+  $('week').value = shownWeek;
+  const words = weeks.find((week) => week.key === shownWeek)?.words;
+  $('week-shown').textContent = words ? `Visar ${words}.` : 'Visar alla veckor.';
+}
+
 // The class as kept; what could not be read is set aside, with a word.
 async function show() {
   let kept;
@@ -180,25 +198,18 @@ async function show() {
       'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
   }
   $('class-spoilt').hidden = kept.spoilt === 0 && $('class-spoilt-words').textContent === '';
-  const results = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
-  latest = results;
+  const all = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+  latest = all;
+  chooseWeek(all);
+  const results = shownWeek === 'alla' ? all : inWeek(all, shownWeek);
   $('sheet-date').textContent = `Utskrivet ${dateText(Date.now())}`;
   $('class-empty').hidden = results.length > 0;
   $('class-content').hidden = results.length === 0;
   const counts = classCounts(results);
-  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts));
+  const before = shownWeek === 'alla' ? null : weekBefore(all, shownWeek);
+  $('class-grids').replaceChildren(heatLegend(), ...heatMap(counts, before && classCounts(inWeek(all, before.key))));
   showSuggestion($('suggestion'), suggestion(counts));
-  const body = $('pupils').tBodies[0];
-  body.replaceChildren();
-  for (const result of results) {
-    const practise = result.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
-    const forget = element('button', { type: 'button', class: 'forget', 'data-name': result.name }, `Ta bort ${result.name}`);
-    forget.addEventListener('click', () => forgetPupil(result.name));
-    body.append(element('tr', { 'data-name': result.name },
-      element('td', {}, result.name), element('td', {}, dateText(result.at)), element('td', {}, drillInWords(result.args)),
-      element('td', {}, String(result.rate)), element('td', {}, practise.length ? practise.join(', ') : 'inget'),
-      element('td', { class: 'control' }, forget)));
-  }
+  showPupils($('pupils'), pupilFigures(results, all), { forget: forgetPupil, neediest: $('neediest') });
   showScrollHint();
 }
 
@@ -231,14 +242,18 @@ async function scan() {
   try {
     const { startScanning } = await import('./scanner.js');
     $('camera').hidden = false;
+    clearScanned($('scanned'));
     scanning = await startScanning($('camera'), (text) => {
       if (text === lastSeen) return; // the same code still in front of the camera
       lastSeen = text;
-      addResult(text);
+      const { result } = resultOfLink(text);
+      addResult(text).then((added) => {
+        if (added && result) logScanned($('scanned'), result.name, () => removeFromClass(resultKey(result)).then(show));
+      });
     });
     document.body.dataset.scanner = scanning.detector;
     $('scan-stop').hidden = false;
-    notice('Håll en QR-kod framför kameran.');
+    notice('Håll en QR-kod framför kameran. Nästa elev kan visa sin kod direkt efter.');
   } catch {
     $('camera').hidden = true;
     $('scan').disabled = false;
@@ -304,6 +319,10 @@ $('aside-clear').addEventListener('click', () => {
 });
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);
+$('week').addEventListener('change', () => {
+  shownWeek = $('week').value;
+  show();
+});
 $('forget-all').addEventListener('click', forgetClass);
 window.addEventListener('hashchange', fromAddress);
 // The frame narrower (a turned phone) or the table wider (a longer name).

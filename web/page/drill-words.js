@@ -2,7 +2,7 @@
 // "Gånger (två omgångar), med ord". The tables' names are the
 // catalogue's, as the chooser shows them.
 
-import { tableOfSwitch } from './facts.js';
+import { tableOfKind, tableOfSwitch } from './facts.js';
 
 const COUNT_WORDS = ['', '', 'två', 'tre', 'fyra'];
 
@@ -36,10 +36,11 @@ export function drillInWords(args) {
 // A fact by its place in its kind's grid, in words, as no spreadsheet
 // takes for a date or a formula: "13 minus 5", "7 gånger 8", "8 delat med 4".
 export function factInWords(kind, row, column) {
-  const tens = kind.endsWith('10') ? ' (med tiotal)' : '';
-  if (kind === 'x') return `${row} gånger ${column}`;
-  if (kind === '/') return `${row * column} delat med ${row}`;
-  if (kind.startsWith('+')) return `${row} plus ${column}${tens}`;
-  if (kind.startsWith('f')) return `${row} från ${row + column}${tens}`;
+  const { op, tensPart } = tableOfKind(kind);
+  const tens = tensPart !== null ? ' (med tiotal)' : '';
+  if (op === 'x') return `${row} gånger ${column}`;
+  if (op === '/') return `${row * column} delat med ${row}`;
+  if (op === '+') return `${row} plus ${column}${tens}`;
+  if (op === 'f') return `${row} från ${row + column}${tens}`;
   return `${row + column} minus ${row}${tens}`;
 }

@@ -106,8 +106,9 @@ function placeTerminal() {
   aside.remove();
 }
 
-// The line the cursor is on, as the screen shows it.
-export function cursorLine() {
+// The line the cursor is on, as the screen shows it (for the tests; the
+// page learns nothing from the screen's text).
+function cursorLine() {
   if (!terminal) return { row: 0, column: 0, text: '' };
   const buffer = terminal.buffer.active;
   const row = buffer.baseY + buffer.cursorY;
@@ -115,7 +116,7 @@ export function cursorLine() {
 }
 exposed.cursor = cursorLine;
 
-export function screenLines() {
+function screenLines() {
   if (!terminal) return [];
   const buffer = terminal.buffer.active;
   const lines = [];
@@ -140,7 +141,16 @@ function fitTerminal() {
   frame.style.height = `${element.offsetHeight * scale}px`;
 }
 if ('ResizeObserver' in window) {
-  new ResizeObserver(() => fitTerminal()).observe($('terminal-frame'));
+  // The frame's height is fitTerminal's own: only a new width fits again,
+  // and on the next frame, so that the height set is no change the
+  // observer must still deliver now (a loop the engines report as an error).
+  let fittedWidth = null;
+  new ResizeObserver(([entry]) => {
+    const width = entry.contentRect.width;
+    if (width === fittedWidth) return;
+    fittedWidth = width;
+    requestAnimationFrame(fitTerminal);
+  }).observe($('terminal-frame'));
 } else {
   window.addEventListener('resize', fitTerminal);
 }
@@ -237,9 +247,6 @@ async function tone(frequency, milliseconds) {
 const isExit = (thrown) => thrown && (thrown.name === 'ExitStatus' || /^ExitStatus/.test(String(thrown)));
 window.addEventListener('error', (event) => {
   if (isExit(event.error)) event.preventDefault();
-});
-window.addEventListener('unhandledrejection', (event) => {
-  if (isExit(event.reason)) event.preventDefault();
 });
 
 // Ends the run under way without a word on the page: the program hears

@@ -7,7 +7,7 @@ import { TABLES } from './tables.js';
 // The kinds of table, in the order their numbers are packed: the
 // catalogue's.
 export const KINDS = TABLES.map((table) => table.kind);
-const tableOfKind = (kind) => TABLES.find((table) => table.kind === kind);
+export const tableOfKind = (kind) => TABLES.find((table) => table.kind === kind);
 export const kindName = (kind) => tableOfKind(kind)?.name ?? kind;
 export const kindSwitch = (kind) => tableOfKind(kind)?.switch;
 

@@ -9,6 +9,29 @@ const isDrillEntry = () => history.state?.mulboDrill === true;
 let goingBack = false;
 let enterWhenBack = null;
 
+// WebKit's Back (Safari's too) passes over the entries that a page made
+// before the pupil first pressed a key or touched it: a drill opened from a
+// link makes its entries at that moment, not as it loads.
+let activated = navigator.userActivation?.hasBeenActive ?? false;
+let linkDrill = null; // the address of a link's drill still without entries
+const ACTIVATING = ['keydown', 'mousedown', 'pointerdown', 'pointerup', 'touchend'];
+
+function onActivation() {
+  // Where the browser tells, only what it counts as activation (not Escape).
+  if (navigator.userActivation && !navigator.userActivation.isActive) return;
+  activated = true;
+  for (const kind of ACTIVATING) window.removeEventListener(kind, onActivation, { capture: true });
+  if (linkDrill === null) return;
+  const address = linkDrill;
+  linkDrill = null;
+  // A drill opened from a link has no chooser before it yet.
+  history.replaceState(null, '', location.pathname);
+  history.pushState({ mulboDrill: true }, '', address);
+}
+if (!activated) {
+  for (const kind of ACTIVATING) window.addEventListener(kind, onActivation, { capture: true, passive: true });
+}
+
 // `search` is the address's command line, such as "?-a+-m".
 export function enterDrillEntry(search) {
   const address = `${location.pathname}${search}`;
@@ -20,6 +43,11 @@ export function enterDrillEntry(search) {
     history.replaceState({ mulboDrill: true }, '', address);
     return;
   }
+  if (location.search !== '' && !activated) {
+    linkDrill = address;
+    return;
+  }
+  linkDrill = null;
   // A drill opened from a link has no chooser before it yet.
   if (location.search !== '') history.replaceState(null, '', location.pathname);
   history.pushState({ mulboDrill: true }, '', address);

@@ -44,8 +44,9 @@ export function heatLegend() {
 export const cellSaid = (name, count, pupils) =>
   `${name}: ${count} av ${pupilsWord(pupils)} behövde flera försök`;
 
-// Each cell's words name the strategy group of its fact.
-function heatGrid(kind, { pupils, facts }) {
+// Each cell's words name the strategy group of its fact, and, given the
+// week before's facts (code → pupils), how many needed several tries then.
+function heatGrid(kind, { pupils, facts }, before) {
   const { rows, columns, rowTitle, columnTitle } = gridOf(kind);
   const grid = element('table', { class: 'heat-grid', 'data-kind': kind });
   grid.append(element('caption', {}, `${kindName(kind)} (${pupilsWord(pupils.size)}): rader ${rowTitle}, kolumner ${columnTitle}`));
@@ -61,7 +62,8 @@ function heatGrid(kind, { pupils, facts }) {
       const level = levelOf(count, pupils.size);
       const name = factName(kind, row, column);
       const group = groupOf(kind, row, column)?.name;
-      const said = cellSaid(name, count, pupils.size) + (group ? ` (${group})` : '');
+      const then = before ? `; veckan före ${before.get(code0 + row * 10 + column)?.size ?? 0}` : '';
+      const said = cellSaid(name, count, pupils.size) + (group ? ` (${group})` : '') + then;
       line.append(element('td', {
         class: `heat heat-${level}`, 'data-fact': name, 'data-count': count, 'data-level': level,
         'data-said': said, title: said, 'aria-label': said, tabindex: '-1',
@@ -120,11 +122,12 @@ function rove(grid, said) {
 }
 
 // The grids of every kind drilled, in the kinds' order, each with its words.
-// Below each grid the groups of facts the class found hardest.
-export function heatMap(counts) {
+// Below each grid the groups of facts the class found hardest. `before`:
+// the counts of the week before, when a week is shown.
+export function heatMap(counts, before = null) {
   const figures = [];
   for (const kind of KINDS.filter((one) => counts.has(one))) {
-    const grid = heatGrid(kind, counts.get(kind));
+    const grid = heatGrid(kind, counts.get(kind), before ? (before.get(kind)?.facts ?? new Map()) : null);
     const said = element('p', { class: 'heat-said' }, 'Välj en ruta för att se vad den betyder.');
     rove(grid, said);
     const weighed = [...counts.get(kind).facts].map(([code, pupils]) => ({ code, weight: pupils.size }));

@@ -4,7 +4,7 @@
 // the order below. Tables with tens are grouped on their ones, as the grid
 // places them.
 
-import { factOfCode } from './facts.js';
+import { factOfCode, tableOfKind } from './facts.js';
 
 // Per family of kinds: the groups in the order they are tried, each a key,
 // its name and whether a fact (its row and column in the grid) belongs to it.
@@ -35,7 +35,7 @@ const TIMES = [
   { key: 'ganger-9', name: 'gånger 9 som gånger 10 minus en gång', fits: (a, b) => a === 9 || b === 9 },
   { key: 'kvadrater', name: 'samma tal två gånger', fits: (a, b) => a === b },
   { key: 'ganger-4', name: 'gånger 4 som dubbla dubblan', fits: (a, b) => a === 4 || b === 4 },
-  { key: 'ovriga', name: 'gånger 3, 6, 7 och 8', fits: () => true },
+  { key: 'ganger-3-6-7-8', name: 'gånger 3, 6, 7 och 8', fits: () => true },
 ];
 // Division: row the divisor, column the answer; grouped as the
 // multiplication it undoes.
@@ -45,16 +45,12 @@ const DIVIDED = [
   { key: 'ganger-9', name: 'delat med 9, eller svaret 9', fits: (b, c) => b === 9 || c === 9 },
   { key: 'kvadrater', name: 'samma tal två gånger', fits: (b, c) => b === c },
   { key: 'ganger-4', name: 'delat med 4, eller svaret 4', fits: (b, c) => b === 4 || c === 4 },
-  { key: 'ovriga', name: 'tabellerna 3, 6, 7 och 8', fits: () => true },
+  { key: 'ganger-3-6-7-8', name: 'tabellerna 3, 6, 7 och 8', fits: () => true },
 ];
 
-function familyOf(kind) {
-  if (kind === 'x') return TIMES;
-  if (kind === '/') return DIVIDED;
-  if (kind === '+' || kind === '+10') return PLUS;
-  if (kind === '-' || kind === '-10' || kind === 'f' || kind === 'f10') return MINUS;
-  return null;
-}
+// By the operator of the kind's table in the catalogue.
+const FAMILIES = { x: TIMES, '/': DIVIDED, '+': PLUS, '-': MINUS, f: MINUS };
+const familyOf = (kind) => FAMILIES[tableOfKind(kind)?.op] ?? null;
 
 // The groups of a kind, in order; [] for a kind that has none.
 export const groupsOf = (kind) => (familyOf(kind) ?? []).map(({ key, name }) => ({ key, name }));
@@ -76,13 +72,17 @@ export const groupOfCode = (code) => {
 // How many facts of its kind's grid a group holds.
 function sizeOf(kind, key) {
   const family = familyOf(kind);
-  const rows = kind === '/' ? [1, 2, 3, 4, 5, 6, 7, 8, 9] : [0, 1, 2, 3, 4, 5, 6, 7, 8, 9];
+  const { rows, columns } = tableOfKind(kind);
   let size = 0;
   for (const row of rows) {
-    for (let column = 0; column < 10; column++) if (family.find((group) => group.fits(row, column)).key === key) size++;
+    for (const column of columns) if (family.find((group) => group.fits(row, column)).key === key) size++;
   }
   return size;
 }
+
+// The left-over group of addition and subtraction ("övriga") is never named
+// as the one to practise; what is left of multiplication (3, 6, 7 and 8)
+// is a group of its own.
 
 // The groups a list of facts (each with a code, and a `weight`, 1 if absent)
 // falls into (a fact listed twice weighs twice, and is one of its facts),

@@ -1,21 +1,50 @@
 // What the browser tests share: the site, a static server of their own, and
-// Debian's chromium driven headless by puppeteer-core.
-import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+// a browser engine with one small API: Debian's chromium (puppeteer-core
+// over CDP), Firefox ESR (puppeteer-core over WebDriver BiDi) or WebKitGTK
+// (WebKitWebDriver, webdriver.mjs). MULBO_ENGINE names the engine
+// (chromium when unset); a suite names it in its title, and a test that
+// needs what an engine lacks asks `lacks(...)` and says why it is skipped.
+import { execFileSync, spawn } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before } from 'node:test';
 import puppeteer, { TargetCloseError } from 'puppeteer-core';
 
+import { SHELL, WebKitBrowser } from './webdriver.mjs';
+
 export const site = resolve(process.env.MULBO_SITE ?? 'build-web/site');
 
-// Chromium as the setting names it, or found on PATH.
-export function findChromium() {
-  const candidates = process.env.CHROMIUM
-    ? [process.env.CHROMIUM]
-    : (process.env.PATH ?? '').split(delimiter).flatMap((directory) =>
-        ['chromium', 'chromium-browser'].map((name) => join(directory, name)));
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+export const engine = process.env.MULBO_ENGINE || 'chromium';
+if (!ENGINES.includes(engine)) throw new Error(`MULBO_ENGINE=${engine}: the engines are ${ENGINES.join(', ')}`);
+
+// What the tests use that not every engine has:
+//   cdp             the DevTools protocol (sessions, network, service workers)
+//   touch           touch emulated on a phone's or tablet's viewport
+//   bypass-csp      scripts the page's policy would refuse (a checker's)
+//   offline         the network cut from a page
+//   interception    requests held or answered by the test
+//   print-size      printing at the @page size
+const FEATURES = {
+  chromium: ['cdp', 'touch', 'bypass-csp', 'offline', 'interception', 'print-size'],
+  firefox: ['offline', 'interception', 'print-size'],
+  webkit: [],
+};
+// `{ skip: lacks('cdp') }` skips a test where the engine has not all of
+// `features`, saying which it lacks; false where it has them.
+export function lacks(...features) {
+  const missing = features.filter((feature) => !FEATURES[engine].includes(feature));
+  return missing.length > 0 ? `${engine} has no ${missing.join(', ')} here` : false;
+}
+// A suite's or a test's title with the engine it runs in.
+export const named = (title) => `[${engine}] ${title}`;
+
+function findProgram(setting, names) {
+  const candidates = setting
+    ? [setting]
+    : (process.env.PATH ?? '').split(delimiter).flatMap((directory) => names.map((name) => join(directory, name)));
   for (const candidate of candidates) {
     try {
       accessSync(candidate, constants.X_OK);
@@ -27,13 +56,34 @@ export function findChromium() {
   return null;
 }
 
-// Why the browser tests cannot run here, or null when they can.
+// Chromium as the setting names it, or found on PATH.
+export const findChromium = () => findProgram(process.env.CHROMIUM, ['chromium', 'chromium-browser']);
+export const findFirefox = () => findProgram(process.env.FIREFOX, ['firefox-esr', 'firefox']);
+
+function engineMissing() {
+  if (engine === 'chromium') return findChromium() ? null : 'chromium is not installed (or set CHROMIUM to its path)';
+  if (engine === 'firefox') return findFirefox() ? null : 'Firefox is not installed (or set FIREFOX to its path)';
+  for (const program of ['WebKitWebDriver', 'Xvfb']) {
+    if (!findProgram(null, [program])) return `no ${program} (packages webkit2gtk-driver, xvfb)`;
+  }
+  try {
+    execFileSync('/usr/bin/python3', ['-c', "import gi; gi.require_version('WebKit2', '4.1'); from gi.repository import WebKit2"],
+                 { stdio: 'ignore' });
+  } catch {
+    return `${SHELL} needs /usr/bin/python3 with WebKit2 4.1 (packages python3-gi, gir1.2-webkit2-4.1)`;
+  }
+  return null;
+}
+
+// Why the browser tests cannot run here, or null when they can. (The
+// words "not here: " begin it, for ctest to count the suite as skipped.)
 export function reasonToSkip() {
-  if (!findChromium()) return 'chromium is not installed (or set CHROMIUM to its path)';
+  const missing = engineMissing();
+  if (missing) return `not here: ${missing}`;
   try {
     accessSync(join(site, 'mulbo.wasm'), constants.R_OK);
   } catch {
-    return `no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
+    return `not here: no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
   }
   return null;
 }
@@ -63,7 +113,78 @@ export async function startServer(root = site, { maxAge = 600 } = {}) {
 // A phone's or a tablet's screen: `width` × `height` CSS pixels, touch.
 export const touch = (width, height) => ({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
 
-export async function launchBrowser() {
+// The suite's engine, started. `env`: what the browser's processes get in
+// their environment besides the test's own (such as PULSE_SERVER).
+export async function launchBrowser({ env } = {}) {
+  let browser;
+  if (engine === 'webkit') return WebKitBrowser.launch({ env });
+  if (engine === 'firefox') browser = await launchFirefox({ env });
+  else browser = await launchChromium({ env });
+  // Each page keeps what went wrong in it (see `problems()`).
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => hearProblems(await newPage(...args));
+  return browser;
+}
+
+// What went wrong in a page: errors not caught, rejections not handled and
+// whatever the page or the engine wrote to the console as an error, as
+// `await page.problems()`.
+const recorder = readFileSync(new URL('./problem-recorder.js', import.meta.url), 'utf8');
+async function hearProblems(page) {
+  const heard = [];
+  page.on('pageerror', (error) => heard.push(String(error?.message ?? error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') heard.push(`console.error: ${message.text()}`);
+  });
+  // What the driver does not hear, kept in the page (see problem-recorder.js):
+  // gathered from each document before the next replaces it.
+  await page.evaluateOnNewDocument(`window.__mulboOnlyUnheard = true;\n${recorder}`);
+  const unheard = () => page.evaluate(() => window.__mulboProblems ?? []).catch(() => []);
+  const earlier = [];
+  for (const name of ['goto', 'reload']) {
+    const original = page[name].bind(page);
+    page[name] = async (...args) => {
+      earlier.push(...await unheard());
+      return original(...args);
+    };
+  }
+  page.problems = async () => [...heard, ...earlier, ...await unheard()];
+  return page;
+}
+
+async function launchFirefox({ env }) {
+  const profile = mkdtempSync(join(tmpdir(), 'mulbo-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: findFirefox(),
+    headless: true,
+    userDataDir: profile,
+    env: { ...process.env, ...env },
+    extraPrefsFirefox: {
+      // Nothing fetched from elsewhere, as with chromium's flags.
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'media.autoplay.default': 0,
+      'media.autoplay.blocking_policy': 0,
+      // window.print() prints to a PDF without a dialog.
+      'print.always_print_silent': true,
+      'print_printer': 'Mozilla Save to PDF',
+      'print.printer_Mozilla_Save_to_PDF.print_to_file': true,
+      'print.printer_Mozilla_Save_to_PDF.print_to_filename': join(profile, 'printed.pdf'),
+    },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+async function launchChromium({ env }) {
   const profile = mkdtempSync(join(tmpdir(), 'mulbo-chromium-'));
   const args = [
     '--headless',
@@ -81,6 +202,7 @@ export async function launchBrowser() {
     executablePath: findChromium(),
     headless: true,
     userDataDir: profile,
+    env: { ...process.env, ...env },
     args,
   });
   const close = browser.close.bind(browser);
@@ -215,13 +337,14 @@ export const foreignRequests = (requests, origin) =>
 // A static server and a browser for the whole of a suite: started before
 // its first test, closed after its last. Read `server` and `browser` from
 // the returned object inside the tests, and `requests`, every request the
-// browser sent (see watchRequests).
+// browser sent (see watchRequests; null where the engine lacks CDP).
 export function serverAndBrowserForSuite() {
   const shared = { server: null, browser: null, requests: [] };
   before(async () => {
     shared.server = await startServer();
     shared.browser = await launchBrowser();
-    shared.requests = await watchRequests(shared.browser);
+    // Only CDP hears the service worker's own requests.
+    shared.requests = lacks('cdp') ? null : await watchRequests(shared.browser);
   });
   after(async () => {
     await shared.browser?.close();

@@ -23,6 +23,8 @@ const { classCsv, csvField } = await load('class-csv.js');
 const { levelOf, levelShare } = await load('heat-map.js');
 const { KINDS } = await load('facts.js');
 const { argumentsOfSearch, optionsOfSearch, searchOfDrill } = await load('commandline.js');
+const { inWeek, weekBefore, weekOf, weeksOf } = await load('weeks.js');
+const { NEEDIEST_FIRST, changeText, pupilFigures, questionsOf } = await load('pupil-figures.js');
 
 const code = (kind, row, column) => KINDS.indexOf(kind) * 100 + row * 10 + column;
 
@@ -79,6 +81,10 @@ describe('strategy groups', { skip: missing ?? false }, () => {
     const twice = groupsOfFacts([{ code: code('x', 8, 9) }, { code: code('x', 8, 9) }, { code: code('x', 2, 3) }]);
     assert.deepEqual(twice.map((group) => [group.name, group.weight, group.facts.length]),
       [['gånger 9 som gånger 10 minus en gång', 2, 1], ['gånger 2, 5 och 10', 1, 1]]);
+    // What is left of multiplication is a group to practise, not "the rest":
+    // 7·8 and 6·7 (two of its twelve) before 2·3 (one of many).
+    assert.deepEqual(groupsOfFacts([{ code: code('x', 7, 8) }, { code: code('x', 6, 7) }, { code: code('x', 2, 3) }])
+      .map((group) => group.name), ['gånger 3, 6, 7 och 8', 'gånger 2, 5 och 10']);
   });
 });
 
@@ -146,4 +152,46 @@ test('"Utan svar" rides on the address after the command line', { skip: missing 
   assert.deepEqual(optionsOfSearch('?-s+-m'), { withoutAnswers: false });
   // An "&" inside an argument is written %26 and stays in it.
   assert.deepEqual(argumentsOfSearch(searchOfDrill(['-fa&b'])), ['-fa&b']);
+});
+
+describe('weeks and who needs help', { skip: missing ?? false }, () => {
+  const noon = (year, month, day) => new Date(year, month - 1, day, 12).getTime();
+
+  test('a moment\'s week is its ISO week, across the turn of the year too', () => {
+    const cases = [
+      [[2026, 12, 28], '2026-W53'], [[2026, 12, 31], '2026-W53'], [[2027, 1, 3], '2026-W53'], [[2027, 1, 4], '2027-W01'],
+      [[2024, 12, 30], '2025-W01'], [[2021, 1, 3], '2020-W53'], [[2026, 3, 16], '2026-W12'], [[2026, 3, 15], '2026-W11'],
+    ];
+    for (const [[year, month, day], key] of cases) assert.equal(weekOf(noon(year, month, day)).key, key, `${year}-${month}-${day}`);
+    assert.equal(weekOf(noon(2026, 3, 16)).words, 'vecka 12, 2026');
+  });
+
+  const fact = (row, column) => ({ code: code('x', row, column), name: `${row}·${column}`, wrongs: 1, listed: false });
+  const results = [
+    { name: 'Adam', at: noon(2026, 12, 16), args: '-m', rate: 8, facts: [fact(7, 8), fact(6, 7), fact(8, 9)] },
+    { name: 'Adam', at: noon(2026, 12, 29), args: '-m', rate: 11, facts: [fact(7, 8)] },
+    { name: 'Bea', at: noon(2026, 12, 28), args: '-m -m', rate: 14, facts: [fact(7, 8), fact(3, 4)] },
+    { name: 'Bea', at: noon(2026, 12, 30), args: '-m', rate: 15, facts: [fact(7, 8), fact(2, 2)] },
+    { name: 'Cem', at: noon(2026, 12, 30), args: '-d', rate: 9, facts: [] },
+  ];
+
+  test('the weeks with results, latest first, each with the week before it', () => {
+    assert.deepEqual(weeksOf(results).map((week) => week.key), ['2026-W53', '2026-W51']);
+    assert.equal(weekBefore(results, '2026-W53').key, '2026-W51');
+    assert.equal(weekBefore(results, '2026-W51'), null);
+    assert.deepEqual(inWeek(results, '2026-W51').map((result) => result.name), ['Adam']);
+  });
+
+  test('a figure per pupil: facts, the share right at once, the change since the week before; the neediest first', () => {
+    const week = inWeek(results, '2026-W53');
+    const figures = pupilFigures(week, results).sort(NEEDIEST_FIRST);
+    assert.deepEqual(figures.map((one) => [one.name, one.missed, one.atOnce, one.rate, one.change]), [
+      ['Bea', 3, 98, 15, null], // 7·8, 3·4 and 2·2 this week; 2 of the last drill's 100 questions
+      ['Adam', 1, 99, 11, -2], // one fact now, three the week before
+      ['Cem', 0, 100, 9, null], // 90 questions of division, all right at once
+    ]);
+    assert.equal(questionsOf('-m -m -l'), 200);
+    assert.equal(questionsOf('-d -fLISTA'), 90);
+    assert.deepEqual([null, 0, 2, -3].map(changeText), ['ny', '±0', '+2', '−3']);
+  });
 });

@@ -14,8 +14,8 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {
-  findChromium, missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site, startServer,
-  waitForEnd, waitForLine
+  engine, findChromium, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site,
+  startServer, waitForEnd, waitForLine
 } from './browser.mjs';
 import { clearKept, confirmOffered, keptRecords } from './kept.mjs';
 
@@ -165,25 +165,35 @@ async function qrModules(text) {
 // A video file for chromium's fake camera: a few frames of the code, black
 // on white with its quiet border, in the middle of a grey picture.
 async function videoOfCode(text, path) {
-  const { size, dark } = await qrModules(text);
+  await videoOfCodes([text], path, 10);
+}
+
+// The same for several codes, one after another, `frames` frames (a tenth
+// of a second each) of each, the camera's picture plain grey between them.
+async function videoOfCodes(texts, path, frames) {
   const width = 640;
   const height = 480;
-  const scale = Math.floor(440 / (size + 8));
-  const left = Math.floor((width - (size + 8) * scale) / 2);
-  const top = Math.floor((height - (size + 8) * scale) / 2);
-  const luma = Buffer.alloc(width * height, 128);
-  for (let y = 0; y < (size + 8) * scale; y++) {
-    for (let x = 0; x < (size + 8) * scale; x++) {
-      const row = Math.floor(y / scale) - 4;
-      const column = Math.floor(x / scale) - 4;
-      const black = row >= 0 && column >= 0 && row < size && column < size && dark(row, column);
-      luma[(top + y) * width + left + x] = black ? 16 : 235;
-    }
-  }
   const chroma = Buffer.alloc((width / 2) * (height / 2) * 2, 128);
-  const frames = [];
-  for (let frame = 0; frame < 10; frame++) frames.push(Buffer.from('FRAME\n'), luma, chroma);
-  writeFileSync(path, Buffer.concat([Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`), ...frames]));
+  const grey = Buffer.alloc(width * height, 128);
+  const parts = [Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`)];
+  for (const text of texts) {
+    const { size, dark } = await qrModules(text);
+    const scale = Math.floor(440 / (size + 8));
+    const left = Math.floor((width - (size + 8) * scale) / 2);
+    const top = Math.floor((height - (size + 8) * scale) / 2);
+    const luma = Buffer.alloc(width * height, 128);
+    for (let y = 0; y < (size + 8) * scale; y++) {
+      for (let x = 0; x < (size + 8) * scale; x++) {
+        const row = Math.floor(y / scale) - 4;
+        const column = Math.floor(x / scale) - 4;
+        const black = row >= 0 && column >= 0 && row < size && column < size && dark(row, column);
+        luma[(top + y) * width + left + x] = black ? 16 : 235;
+      }
+    }
+    for (let frame = 0; frame < frames; frame++) parts.push(Buffer.from('FRAME\n'), luma, chroma);
+    if (texts.length > 1) for (let frame = 0; frame < 3; frame++) parts.push(Buffer.from('FRAME\n'), grey, chroma);
+  }
+  writeFileSync(path, Buffer.concat(parts));
 }
 
 // WCAG A and AA, checked by axe-core; evaluated, so the page's own
@@ -196,10 +206,14 @@ async function violations(page) {
   });
 }
 
+const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
+// Each pupil's name, date, drill, rate and facts to practise.
 const pupilRows = (page) => page.$$eval('#pupils tbody tr', (rows) =>
-  rows.map((row) => [...row.cells].slice(0, 5).map((cell) => cell.textContent)));
+  rows.map((row) => ['name', 'date', 'drill', 'rate', 'practise'].map((cell) => row.querySelector(`td.${cell}`).textContent)));
 
-describe('the picture, Mina framsteg and the class page', { skip: skip ?? false }, () => {
+// Downloads, printing to PDF, the fake camera and the request watcher are
+// chromium's: these run there.
+describe(named('the picture, Mina framsteg and the class page'), { skip: skip ?? lacks('cdp') }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
   // What the later tests take from the earlier ones.
@@ -248,7 +262,6 @@ describe('the picture, Mina framsteg and the class page', { skip: skip ?? false 
 
   const gridCells = (page) => page.$$eval('#results .fact-grid button.fact', (buttons) =>
     buttons.map((button) => ({ fact: button.dataset.fact, outcome: button.dataset.outcome })));
-  const heat = (page, fact) => page.$eval(`#class-grids td[data-fact="${fact}"]`, (cell) => Number(cell.dataset.count));
 
   test('the records the page is told are the drill\'s own, and the grid shows them', async () => {
     pupil = await shared.browser.createBrowserContext();
@@ -583,7 +596,10 @@ const contrast = (one, other) => {
   return (light + 0.05) / (dark + 0.05);
 };
 
-describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? false }, () => {
+// In chromium and Firefox; the WebKit driver here has no browser contexts
+// and no element handles.
+const noContexts = engine === 'webkit' ? 'not here: the WebKit driver has no browser contexts or element handles' : false;
+describe(named('the class page: map, keyboard, next drill, privacy'), { skip: skip ?? noContexts }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
   let facts = null;
@@ -635,8 +651,9 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
       });
       return { page: getComputedStyle(document.body).backgroundColor, shown };
     });
-    for (const media of ['screen', 'print']) {
-      await page.emulateMediaType(media);
+    // Paper is looked at where the engine lets a test ask for print media.
+    for (const media of lacks('cdp') ? ['screen'] : ['screen', 'print']) {
+      if (!lacks('cdp')) await page.emulateMediaType(media);
       const { page: background, shown } = await colours();
       if (media === 'print') assert.equal(luminance(background), 1, 'white paper');
       for (const { level, background: colour, color, text } of shown) {
@@ -653,7 +670,7 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
         assert.ok(luminance(shown[0].background) >= luminance(colour), `${media}: the empty cell lighter than level ${level}`);
       }
     }
-    await page.emulateMediaType(null);
+    if (!lacks('cdp')) await page.emulateMediaType(null);
     const legend = await page.$eval('.heat-legend', (element) => element.textContent);
     assert.ok(legend.includes('Färgen visar hur stor del av eleverna.'), legend);
     assert.ok(!legend.includes('Mörkare ruta'), legend);
@@ -764,15 +781,119 @@ describe('the class page: map, keyboard, next drill, privacy', { skip: skip ?? f
     await context.close();
   });
 
+  test('one week at a time, with the change since the week before; who needs help first, columns that sort', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    // Adam a week earlier, with one fact (8·9) hard.
+    const earlier = facts.packResult({ name: 'Adam', at: Date.UTC(2026, 11, 23, 9, 0), args: ['-m'], rate: 7,
+      facts: [{ code: 689, wrongs: 2, listed: true }] });
+    await page.type('#pasted', `${origin()}/klass.html#${earlier}`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent === 'Adam är med i klassen nu.');
+    await page.waitForFunction(() => document.querySelectorAll('#week option').length === 3);
+    const weeks = await page.$$eval('#week option', (options) => options.map((option) => [option.value, option.textContent]));
+    assert.deepEqual(weeks, [['alla', 'Alla veckor'], ['2026-W53', 'Vecka 53, 2026'], ['2026-W52', 'Vecka 52, 2026']]);
+    const column = (name) => page.$$eval(`#pupils tbody td.${name}`, (cells) => cells.map((cell) => cell.textContent));
+    // Who needs help first: the most facts to practise.
+    assert.deepEqual(await column('name'), ['Adam', 'Bea', 'Cem', 'Dina', 'Emil']);
+    assert.deepEqual(await column('missed'), ['5', '4', '3', '2', '1']);
+    assert.deepEqual(await column('change'), ['+4', 'ny', 'ny', 'ny', 'ny']);
+    assert.deepEqual(await column('at-once'), ['95 %', '96 %', '97 %', '98 %', '99 %']);
+    // The week before alone: Adam only, and the map of that week.
+    // The class is read anew from where it is kept, a moment later.
+    const showWeek = async (key, words) => {
+      await page.select('#week', key);
+      await page.waitForFunction((said) => document.getElementById('week-shown').textContent === said, {}, `Visar ${words}.`);
+    };
+    await showWeek('2026-W52', 'vecka 52, 2026');
+    assert.deepEqual(await column('name'), ['Adam']);
+    assert.equal(await heat(page, '8·9'), 1);
+    assert.equal(await heat(page, '7·8'), 0);
+    // This week: each cell says how many needed several tries the week before.
+    await showWeek('2026-W53', 'vecka 53, 2026');
+    assert.equal(await heat(page, '8·9'), 5);
+    assert.match(await page.$eval('td[data-fact="8·9"]', (cell) => cell.dataset.said), /; veckan före 1$/);
+    assert.match(await page.$eval('td[data-fact="7·8"]', (cell) => cell.dataset.said), /; veckan före 0$/);
+    // A column's heading sorts by it, again the other way; the button sorts back.
+    await page.click('#pupils button.sort[data-sort="rate"]');
+    assert.deepEqual(await column('rate'), ['10', '11', '12', '13', '14']);
+    assert.equal(await page.$eval('#pupils th[aria-sort]', (th) => th.getAttribute('aria-sort')), 'ascending');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.sort), 'rate');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await column('rate'), ['14', '13', '12', '11', '10']);
+    await page.click('#pupils button.sort[data-sort="name"]');
+    assert.deepEqual(await column('name'), ['Adam', 'Bea', 'Cem', 'Dina', 'Emil']);
+    await page.click('#pupils button.sort[data-sort="missed"]');
+    assert.deepEqual(await column('missed'), ['1', '2', '3', '4', '5']);
+    await page.click('#neediest');
+    assert.deepEqual(await column('missed'), ['5', '4', '3', '2', '1']);
+    assert.equal(await page.$eval('#neediest', (button) => button.getAttribute('aria-pressed')), 'true');
+    assert.deepEqual(await violations(page), []);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('the camera takes one code after another without a tap, each pupil listed with a way to undo', {
+    skip: engine === 'chromium' ? false : 'the fake camera is chromium\'s',
+  }, async () => {
+    facts ??= await import(pathToFileURL(join(site, 'handin-format.js')).href);
+    const names = ['Adam', 'Bea', 'Cem'];
+    const links = names.map((name, index) => `${origin()}/klass.html#${facts.packResult({
+      name, at: Date.UTC(2026, 11, 30, 9, index), args: ['-m'], rate: 10 + index,
+      facts: [{ code: 600 + HARD[index], wrongs: 1, listed: false }] })}`);
+    const video = join(work, 'codes.y4m');
+    await videoOfCodes(links, video, 12);
+    const profile = mkdtempSync(join(work, 'codes-profile-'));
+    const camera = await puppeteer.launch({
+      executablePath: findChromium(),
+      headless: true,
+      userDataDir: profile,
+      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+        '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    });
+    try {
+      const page = await camera.newPage();
+      await page.setViewport(VIEWPORTS.laptop);
+      await page.evaluateOnNewDocument(stubs, 0, null);
+      page.errors = [];
+      page.on('pageerror', (error) => page.errors.push(String(error)));
+      await page.goto(`${origin()}/klass.html`);
+      const started = Date.now();
+      await page.click('#scan');
+      await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3, { timeout: 20000 });
+      const seconds = (Date.now() - started) / 1000;
+      // The video is 4.5 s long: the three came in one pass of it, or two.
+      assert.ok(seconds < 10, `${seconds} s for three codes`);
+      assert.deepEqual((await pupilRows(page)).map((row) => row[0]).sort(), names);
+      const listed = () => page.$$eval('#scanned li', (items) => items.map((item) => item.textContent));
+      assert.deepEqual(await listed(), ['Cem är med. Ångra Cem', 'Bea är med. Ångra Bea', 'Adam är med. Ångra Adam']);
+      // The codes come round again: each pupil stays once.
+      await new Promise((resolve) => { setTimeout(resolve, 5000); });
+      assert.equal((await pupilRows(page)).length, 3);
+      assert.equal((await listed()).length, 3);
+      await page.click('#scan-stop');
+      // Bea taken back, from the list, after the camera stopped.
+      await page.$$eval('#scanned li', (items) => items.find((item) => item.dataset.name === 'Bea').querySelector('button').click());
+      await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+      assert.ok((await listed()).includes('Bea är borttagen igen.'));
+      assert.deepEqual((await pupilRows(page)).map((row) => row[0]).sort(), ['Adam', 'Cem']);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await camera.close();
+    }
+  });
+
   test('the next drill: its group named, its link and code beside it, the code large enough to project', async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await classOfFive(context);
     const text = await page.$eval('#suggestion', (element) => element.textContent);
-    // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
-    assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
+    // 6·7 and 7·8, hard for three and four of the five, weigh the most
+    // per fact of their group.
+    assert.match(text, /^Nästa: gånger 3, 6, 7 och 8 \(övningen gånger\)\./);
     assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
     assert.match(await page.$eval('.heat-groups', (element) => element.textContent),
-      /^Svårast för klassen: gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\), gånger 0 och 1 \(1 fråga\)\.$/);
+      /^Svårast för klassen: gånger 3, 6, 7 och 8 \(2 frågor\), gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\)\.$/);
     const link = await page.$eval('#suggestion-link', (element) => element.href);
     assert.equal(link, `${origin()}/index.html?-m`);
     const decode = async (selector) => {

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  foreignRequests, missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
+  engine, foreignRequests, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite,
   waitForEnd, waitForLine
 } from './browser.mjs';
 
@@ -19,14 +19,11 @@ const RATE_LINE = /^Bra!!! {3}Du klarade \d+ frågor\/minut\. {3}☻ ☺ ☻ ☺
 
 const lineAt = async (page, row) => (await screenLines(page))[row];
 
-describe('mulbo in the browser', { skip: skip ?? false }, () => {
+describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(commandLine, { beforeLoad } = {}) {
     const page = await shared.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
-    page.errors = errors;
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(`${shared.server.origin}/index.html${commandLine}`);
     // The emulator comes after the page itself.
@@ -71,7 +68,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     assert.ok(lines.includes('fler gånger än du svarat rätt? [nj] nej'), lines.join('\n'));
     assert.ok(lines.includes('Gör om detta någon annan gång.'));
     assert.ok(next.row > again.row);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.problems(), []);
     await page.close();
   });
 
@@ -103,7 +100,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
       if (message) assert.ok(lines.includes(message), `${commandLine}: ${lines.join('\n')}`);
       assert.ok(lines.some((line) => line.trim() === firstHelpLine), commandLine);
       assert.ok(lines.some((line) => line.startsWith('  -d ')), commandLine);
-      assert.deepEqual(page.errors, []);
+      assert.deepEqual(await page.problems(), []);
       await page.close();
     }
   });
@@ -169,9 +166,12 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('prn whose worksheet cannot be fetched is not printed: its message and status 2, and the next run prints', async () => {
-    // A browser of its own, which has no offline copy of the site yet: a
-    // first visit to a link, offline once the drill is under way.
+  // A link's drill of "-s" on a first visit (a browser of its own, with no
+  // offline copy of the site yet), offline once the drill is under way: the
+  // worksheet's part of the page cannot be fetched. One question missed,
+  // then "j": the list is not printed, with the program's message and
+  // status 2. `online()` lets the worksheet through from then on.
+  async function prnWithWorksheetHeldBack() {
     const context = await shared.browser.createBrowserContext();
     const page = await context.newPage();
     page.errors = [];
@@ -192,13 +192,31 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 2);
-    let lines = await screenLines(page);
+    const lines = await screenLines(page);
     assert.ok(lines.includes("mulbo: Filen 'prn' kunde inte skrivas."), lines.join('\n'));
     assert.ok(!lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
     assert.equal(await page.evaluate(() => window.printAsked), 0);
     assert.match(await page.$eval('#problem', (element) => element.textContent), /kunde inte skrivas/);
+    return { context, page, online: () => { network = 'up'; } };
+  }
+
+  test('prn whose worksheet cannot be fetched is not printed: its message and status 2', {
+    skip: lacks('interception'),
+  }, async () => {
+    const { context, page } = await prnWithWorksheetHeldBack();
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  // Firefox keeps a module whose fetch failed as failed for the page's
+  // life, so the next run there cannot fetch the worksheet either.
+  test('after a prn whose worksheet could not be fetched, the next run online prints', {
+    skip: lacks('interception'),
+    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
+  }, async () => {
+    const { context, page, online } = await prnWithWorksheetHeldBack();
     // The same drill from the chooser, online again: its list is printed.
-    network = 'up';
+    online();
     await page.waitForSelector('#choose:not([hidden])');
     await page.click('#choose');
     await page.waitForSelector('#chooser:not([hidden])');
@@ -207,7 +225,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     const asked = await missOneAndEscape(page);
     await page.keyboard.type('j');
     assert.equal(await waitForEnd(page), 0);
-    lines = await screenLines(page);
+    const lines = await screenLines(page);
     assert.ok(lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
     assert.equal(await page.evaluate(() => window.printAsked), 1);
     assert.equal(await page.evaluate(() => window.mulboTest.printed),
@@ -248,7 +266,7 @@ describe('mulbo in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('nothing is asked of any other origin, by the pages or by the service worker', () => {
+  test('nothing is asked of any other origin, by the pages or by the service worker', { skip: lacks('cdp') }, () => {
     assert.deepEqual(foreignRequests(shared.requests, shared.server.origin), []);
     // The service worker's own fetches were heard: it keeps the site's files.
     assert.ok(shared.requests.some(({ from, url }) => from === 'service_worker' && url.endsWith('/mulbo.wasm')));

@@ -59,8 +59,9 @@ function readCases() {
 //   then on (`transactionsAsked`).
 // - `failOpen`: the next opening of a database throws.
 // - `spoilBeforeAppend`: KEY: right before this tab's next read-write
-//   transaction, one of its own puts a record under KEY whose contents is a
-//   string, as a record changed by something else after the list was opened.
+//   transaction on the lists, one of its own puts a record under KEY whose
+//   contents is a string, as a record changed by something else after the
+//   list was opened.
 function storageSeams() {
   Object.assign(window, { refuseWrite: false, holdWrite: false, writeHeld: false, watchTransactions: false,
                           transactionsAsked: 0, failOpen: false, spoilBeforeAppend: null });
@@ -75,7 +76,7 @@ function storageSeams() {
   const transaction = IDBDatabase.prototype.transaction;
   IDBDatabase.prototype.transaction = function (...args) {
     if (window.watchTransactions) window.transactionsAsked++;
-    if (window.spoilBeforeAppend && args[1] === 'readwrite') {
+    if (window.spoilBeforeAppend && this.name === '/lists' && args[1] === 'readwrite') {
       // Asked for first, so run first.
       const key = window.spoilBeforeAppend;
       window.spoilBeforeAppend = null;

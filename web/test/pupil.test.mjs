@@ -303,7 +303,11 @@ describe('the page as a pupil uses it', { skip: skip ?? false }, () => {
 
   test('Back during or after a drill returns to the chooser', async () => {
     const page = await open('?-a');
-    await nextQuestion(page);
+    // A link's drill has its entries from the pupil's first key.
+    const first = await nextQuestion(page);
+    await page.focus('#terminal textarea');
+    await page.keyboard.type(`${first.answer}\r`);
+    await nextQuestion(page, first.row);
     await page.goBack();
     assert.equal(new URL(page.url()).pathname, '/index.html');
     // A link's drill starts before the chooser is set up: the chooser shows

@@ -2,14 +2,14 @@
 // sideways, a Chromebook, a laptop, and a Chromebook at 200 % zoom. The
 // question being asked, the answer typed so far and the last verdict are
 // measured as drawn (the boxes of their glyphs), at 28 px or more and on the
-// screen, with the terminal's record beside or below them. Only mouse
-// clicks and keys drive the page, so that every engine can run it.
+// screen, with the terminal's record beside or below them. Only clicks
+// and keys drive the page, so that every engine runs it (MULBO_ENGINE).
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  missOneAndEscape, named, nextQuestion, reasonToSkip, serverAndBrowserForSuite, waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -58,7 +58,7 @@ function assertLarge(seen, what, screen) {
   assert.ok(seen.onScreen, where);
 }
 
-describe('the drill on every screen', { skip: skip ?? false }, () => {
+describe(named('the drill on every screen'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(screen) {
@@ -83,34 +83,36 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       ...SCREENS.map((screen) => ({ screen, words: false })),
       { screen: SCREENS[0], words: true },
       { screen: SCREENS[2], words: true },
+      { screen: { ...SCREENS[3], name: 'Chromebook with the keypad', keypad: true, picture: null }, words: false },
+      { screen: { name: 'phone held sideways', width: 740, height: 360, keypad: true }, words: true },
     ];
     for (const { screen, words } of cases) {
       const page = await open(screen);
       const asked = await start(page, { words, keypad: screen.keypad });
       const what = words ? ' in words' : '';
       await page.waitForFunction((text) => document.getElementById('field-question').textContent.startsWith(text),
-        { timeout: 5000 }, asked.text);
+        { timeout: 10000 }, asked.text);
       assertLarge(await page.evaluate(drawn, 'field-question'), `the question${what}`, screen);
 
       // A wrong answer (no question of addition has 99 for its answer).
       const wrong = String(asked.answer === null ? 99 : asked.answer + 1);
       await page.keyboard.type(wrong);
       await page.waitForFunction((text) => document.getElementById('field-answer').textContent === text,
-        { timeout: 5000 }, wrong);
+        { timeout: 10000 }, wrong);
       assertLarge(await page.evaluate(drawn, 'field-answer'), `the typed answer${what}`, screen);
 
       await page.keyboard.press('Enter');
       const next = await nextQuestion(page, asked.row);
       await page.waitForFunction((text) => document.getElementById('field-last').textContent.includes(text),
-        { timeout: 5000 }, `${wrong} Fel.`);
+        { timeout: 10000 }, `${wrong} Fel.`);
       assertLarge(await page.evaluate(drawn, 'field-last'), `the verdict${what}`, screen);
       await page.waitForFunction((text) => document.getElementById('field-question').textContent.startsWith(text),
-        { timeout: 5000 }, next.text);
+        { timeout: 10000 }, next.text);
       assertLarge(await page.evaluate(drawn, 'field-question'), `the next question${what}`, screen);
       assert.match(await page.evaluate(recordPlace), /^(beside|below)$/, `${screen.name}${what}`);
       if (screenshots && screen.picture && !words) {
         await page.keyboard.type(String(next.answer).slice(0, 1));
-        await page.waitForFunction(() => document.getElementById('field-answer').textContent !== '', { timeout: 5000 });
+        await page.waitForFunction(() => document.getElementById('field-answer').textContent !== '', { timeout: 10000 });
         await page.screenshot({ path: join(screenshots, `${screen.picture}.png`) });
       }
       await page.close();
@@ -129,7 +131,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
     const asked = await nextQuestion(page);
     await page.keyboard.type(`${asked.answer + 1}\r`);
     await nextQuestion(page, asked.row);
-    await page.waitForFunction(() => document.getElementById('field-last').textContent.includes('Fel.'), { timeout: 5000 });
+    await page.waitForFunction(() => document.getElementById('field-last').textContent.includes('Fel.'), { timeout: 10000 });
     assert.equal(await page.evaluate(() => scrollY), 0);
     assertLarge(await page.evaluate(drawn, 'field-last'), 'the verdict after a scrolled chooser', phone);
     await page.close();
@@ -145,7 +147,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       await page.keyboard.type(`${asked.answer}\r`);
       asked = await nextQuestion(page, asked.row);
       await page.waitForFunction((text) => document.getElementById('field-question').textContent.startsWith(text),
-        { timeout: 5000 }, asked.text);
+        { timeout: 10000 }, asked.text);
       assertLarge(await page.evaluate(drawn, 'field-question'), `question ${answered + 2}`, zoomed);
     }
     assertLarge(await page.evaluate(drawn, 'field-last'), 'the last verdict', zoomed);
@@ -154,7 +156,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
     assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('#terminal textarea')), true);
     assertLarge(await page.evaluate(drawn, 'field-question'), 'the question once the terminal is clicked', zoomed);
     await page.keyboard.type('1');
-    await page.waitForFunction(() => document.getElementById('field-answer').textContent === '1', { timeout: 5000 });
+    await page.waitForFunction(() => document.getElementById('field-answer').textContent === '1', { timeout: 10000 });
     assertLarge(await page.evaluate(drawn, 'field-answer'), 'the typed answer', zoomed);
     await page.close();
   });
@@ -168,7 +170,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       await page.click('#key-sluta');
       await waitForLine(page, /\[nj\] $/);
       await page.waitForFunction(() => !document.getElementById('key-ja').hidden && /\[nj\]/.test(document.getElementById('field-now').textContent),
-        { timeout: 5000 });
+        { timeout: 10000 });
       const boxes = await page.evaluate(() => Object.fromEntries(['field-now', 'key-ja', 'key-nej'].map((id) => {
         const box = document.getElementById(id).getBoundingClientRect();
         return [id, { left: box.left, top: box.top, right: box.right, bottom: box.bottom }];
@@ -200,7 +202,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       await page.keyboard.press('n');
       assert.equal(await waitForEnd(page), 0);
       await page.waitForSelector('#results .fact-grid button.fact');
-      const sizes = await page.$$eval('#results .fact-grid button.fact', (squares) => squares.map((square) => {
+      const sizes = await page.evaluate(() => [...document.querySelectorAll('#results .fact-grid button.fact')].map((square) => {
         const box = square.getBoundingClientRect();
         return Math.min(box.width, box.height);
       }));
@@ -209,7 +211,7 @@ describe('the drill on every screen', { skip: skip ?? false }, () => {
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), `${screen.name}: wider than the screen`);
       // Where a picture is wider than the screen, a line says it moves.
       await page.waitForFunction((narrow) => [...document.querySelectorAll('#results .fact-more')]
-        .every((line) => line.checkVisibility() === narrow), { timeout: 5000 }, screen.width < 500);
+        .every((line) => line.checkVisibility() === narrow), { timeout: 10000 }, screen.width < 500);
 
       // Squares high and low in each picture, each scrolled to the top and
       // to the foot of the screen before it is tapped.

@@ -1,0 +1,413 @@
+// WebKitGTK driven over W3C WebDriver (WebKitWebDriver), with the same small
+// page API as puppeteer's that the browser tests use: goto, evaluate,
+// waitForFunction, waitForSelector, $eval, click, tap, focus, keyboard,
+// evaluateOnNewDocument, setViewport, goBack, reload, url, screenshot, pdf,
+// problems and close. WebKit runs in webkit-shell.py (a web view and
+// nothing else) on a private X server; the server, the driver and the shell
+// are stopped by their process ids when the browser closes.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export const SHELL = new URL('./webkit-shell.py', import.meta.url).pathname;
+const SHELL_NAME = 'mulbo-webkit-shell';
+
+// The keys the tests press by name, as WebDriver codes them.
+const KEYS = {
+  Enter: '\uE007', '\r': '\uE007', '\n': '\uE007', Escape: '\uE00C', Backspace: '\uE003', Tab: '\uE004',
+  Delete: '\uE017', Space: ' ', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  Home: '\uE011', End: '\uE010', PageUp: '\uE00E', PageDown: '\uE00F', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Meta: '\uE03D',
+};
+const keyCode = (key) => KEYS[key] ?? key;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const stopped = (child) => new Promise((done) => {
+  if (child.exitCode !== null || child.signalCode !== null) done();
+  else child.once('exit', done);
+});
+
+// A private X server on the first free display; resolves to the child and
+// its display once it listens.
+async function startXServer() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+                      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  child.stderr.on('data', (chunk) => { said += chunk; });
+  const display = await new Promise((resolve, reject) => {
+    createInterface({ input: child.stdio[3] }).once('line', resolve);
+    child.once('exit', () => reject(new Error(`Xvfb ended: ${said}`)));
+  });
+  return { child, display: `:${display.trim()}` };
+}
+
+class WebDriverError extends Error {}
+
+class Session {
+  constructor(base) {
+    this.base = base;
+    this.id = null;
+  }
+
+  async send(method, path, body) {
+    const response = await fetch(`${this.base}${this.id ? `/session/${this.id}` : ''}${path}`, {
+      method,
+      // A browser that never starts or answers fails the test, not the run.
+      signal: AbortSignal.timeout(path === '/session' ? 30000 : 660000),
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      const error = new WebDriverError(`${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
+      error.code = reply.value?.error;
+      throw error;
+    }
+    return reply.value;
+  }
+}
+
+// The body of a WebDriver script that calls `fn` (a function or its source)
+// with the script's arguments and hands back what it returns or resolves to.
+const asyncCall = (fn) => `
+  const done = arguments[arguments.length - 1];
+  const args = Array.prototype.slice.call(arguments, 0, -1);
+  Promise.resolve().then(() => (${String(fn)})(...args)).then(
+    (value) => done({ value: value === undefined ? null : value }),
+    (error) => done({ error: String(error && error.stack ? \`\${error}\\n\${error.stack}\` : error) }));`;
+
+class Keyboard {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async #keys(actions) {
+    await this.page.use();
+    await this.page.session.send('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  type(text) {
+    return this.#keys([...text].flatMap((key) => [{ type: 'keyDown', value: keyCode(key) },
+                                                  { type: 'keyUp', value: keyCode(key) }]));
+  }
+
+  press(key) {
+    return this.#keys([{ type: 'keyDown', value: keyCode(key) }, { type: 'keyUp', value: keyCode(key) }]);
+  }
+
+  down(key) { return this.#keys([{ type: 'keyDown', value: keyCode(key) }]); }
+
+  up(key) { return this.#keys([{ type: 'keyUp', value: keyCode(key) }]); }
+
+  // Text as an input method hands it over, without keys.
+  sendCharacter(text) {
+    return this.page.evaluate((characters) => document.execCommand('insertText', false, characters), text);
+  }
+}
+
+class Page {
+  constructor(browser, handle) {
+    this.browser = browser;
+    this.session = browser.session;
+    this.handle = handle;
+    this.preloads = [];
+    this.keyboard = new Keyboard(this);
+    this.earlierProblems = [];
+    this.consoleFrom = browser.consoleLines.length;
+  }
+
+  // Commands go to this page's window.
+  async use() {
+    if (this.browser.current !== this.handle) {
+      await this.session.send('POST', '/window', { handle: this.handle });
+      this.browser.current = this.handle;
+    }
+    const preload = this.preloads.join('\n');
+    if (this.browser.preload !== preload) {
+      writeFileSync(join(this.browser.folder, 'preload.js'), preload);
+      this.browser.preload = preload;
+    }
+  }
+
+  evaluateOnNewDocument(fn, ...args) {
+    this.preloads.push(typeof fn === 'function' ? `(${fn})(...${JSON.stringify(args)});` : String(fn));
+    return Promise.resolve();
+  }
+
+  async #keepProblems() {
+    try {
+      this.earlierProblems.push(...await this.#documentProblems());
+    } catch {
+      // no document yet
+    }
+  }
+
+  async #documentProblems() {
+    return await this.session.send('POST', '/execute/sync', { script: 'return window.__mulboProblems || []', args: [] });
+  }
+
+  async goto(url) {
+    await this.use();
+    await this.#keepProblems();
+    await this.session.send('POST', '/url', { url });
+  }
+
+  async reload() {
+    await this.use();
+    await this.#keepProblems();
+    await this.session.send('POST', '/refresh', {});
+  }
+
+  async goBack() {
+    await this.use();
+    await this.session.send('POST', '/back', {});
+  }
+
+  async goForward() {
+    await this.use();
+    await this.session.send('POST', '/forward', {});
+  }
+
+  async url() {
+    await this.use();
+    return this.session.send('GET', '/url');
+  }
+
+  evaluate(fn, ...args) {
+    return this.#run(typeof fn === 'function' ? String(fn) : `() => (${fn})`, args);
+  }
+
+  async #run(source, args) {
+    await this.use();
+    const outcome = await this.session.send('POST', '/execute/async', { script: asyncCall(source), args });
+    if (outcome?.error !== undefined) throw new Error(`in the page: ${outcome.error}`);
+    return outcome?.value;
+  }
+
+  $eval(selector, fn, ...args) {
+    return this.#run(`(selector, ...args) => {
+      const element = document.querySelector(selector);
+      if (!element) throw new Error('no element ' + selector);
+      return (${String(fn)})(element, ...args);
+    }`, [selector, ...args]);
+  }
+
+  // Polls in the page, where a poll costs no round trip; a navigation on the
+  // way ends the script, and the poll starts again in the new document.
+  async waitForFunction(fn, options = {}, ...args) {
+    const timeout = options.timeout ?? 30000;
+    const interval = typeof options.polling === 'number' ? options.polling : 16;
+    const ends = Date.now() + timeout;
+    // The page's clock may be a test's: the page counts from its own start.
+    const poll = `async (interval, left, ...args) => {
+      const test = ${typeof fn === 'function' ? String(fn) : `() => (${fn})`};
+      const ends = performance.now() + left;
+      for (;;) {
+        const value = await test(...args);
+        if (value) return { value };
+        if (performance.now() >= ends) return { timedOut: true };
+        await new Promise((resolve) => setTimeout(resolve, interval));
+      }
+    }`;
+    for (;;) {
+      let outcome;
+      try {
+        outcome = await this.#run(poll, [interval, Math.max(0, ends - Date.now()), ...args]);
+      } catch (error) {
+        if (Date.now() >= ends) throw error;
+        await sleep(interval);
+        continue;
+      }
+      if (outcome.timedOut) throw new Error(`waitForFunction timed out after ${timeout} ms`);
+      return { jsonValue: async () => outcome.value, dispose: async () => {} };
+    }
+  }
+
+  waitForSelector(selector, options = {}) {
+    return this.waitForFunction((wanted, visible) => {
+      const element = document.querySelector(wanted);
+      if (!element) return false;
+      return !visible || element.getClientRects().length > 0;
+    }, options, selector, options.visible === true);
+  }
+
+  async #element(selector) {
+    await this.use();
+    const found = await this.session.send('POST', '/element', { using: 'css selector', value: selector });
+    return Object.values(found)[0];
+  }
+
+  async click(selector) {
+    const element = await this.#element(selector);
+    await this.session.send('POST', `/element/${element}/click`, {});
+  }
+
+  // No touch here: a tap is a click.
+  tap(selector) { return this.click(selector); }
+
+  focus(selector) {
+    return this.evaluate((wanted) => document.querySelector(wanted).focus(), selector);
+  }
+
+  async type(selector, text) {
+    await this.focus(selector);
+    await this.keyboard.type(text);
+  }
+
+  async setViewport({ width, height }) {
+    await this.use();
+    await this.session.send('POST', '/window/rect', { width, height });
+    await this.waitForFunction((w, h) => innerWidth === w && innerHeight === h, { timeout: 5000 }, width, height);
+  }
+
+  async screenshot({ path } = {}) {
+    await this.use();
+    const picture = Buffer.from(await this.session.send('GET', '/screenshot'), 'base64');
+    if (path) writeFileSync(path, picture);
+    return picture;
+  }
+
+  // The page printed by the shell, as a PDF (A4 upright: WebKit keeps to
+  // no @page size).
+  async pdf() {
+    const number = ++this.browser.prints;
+    const done = join(this.browser.folder, `print-${number}.done`);
+    await this.evaluate((n) => window.webkit.messageHandlers.mulboPrint.postMessage(n), number);
+    for (let waited = 0; !existsSync(done); waited += 50) {
+      if (waited > 30000) throw new Error('the shell printed nothing');
+      await sleep(50);
+    }
+    const failure = readFileSync(done, 'utf8');
+    if (failure) throw new Error(`the shell could not print: ${failure}`);
+    return readFileSync(join(this.browser.folder, `print-${number}.pdf`));
+  }
+
+  // What went wrong in the page since it opened: errors not caught,
+  // rejections not handled, console errors (what the shell writes of the
+  // console and what the page's own listeners heard).
+  async problems() {
+    let current = [];
+    try {
+      current = await this.#documentProblems();
+    } catch {
+      // no document
+    }
+    const logged = this.browser.consoleLines.slice(this.consoleFrom)
+      .filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line));
+    return [...this.earlierProblems, ...current, ...logged];
+  }
+
+  async close() {
+    await this.use();
+    if (this.browser.pages.length > 1) {
+      await this.session.send('DELETE', '/window');
+      this.browser.current = null;
+    } else {
+      // The session lasts while a window does: the last one is kept, blank.
+      this.preloads = [];
+      await this.use();
+      await this.session.send('POST', '/url', { url: 'about:blank' });
+      this.browser.spare = this.handle;
+    }
+    this.browser.pages = this.browser.pages.filter((page) => page !== this);
+  }
+}
+
+export class WebKitBrowser {
+  // `env`: what the browser gets in its environment besides the test's own.
+  static async launch({ env } = {}) {
+    const browser = new WebKitBrowser();
+    try {
+      await browser.#start(env);
+    } catch (error) {
+      await browser.close();
+      throw error;
+    }
+    return browser;
+  }
+
+  async #start(env) {
+    this.folder = mkdtempSync(join(tmpdir(), 'mulbo-webkit-'));
+    this.prints = 0;
+    this.pages = [];
+    this.consoleLines = [];
+    this.preload = null;
+    this.x = await startXServer();
+    const port = await freePort();
+    this.driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: { ...process.env, ...env, DISPLAY: this.x.display, MULBO_SHELL_DIR: this.folder },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    for (const stream of [this.driver.stdout, this.driver.stderr]) {
+      createInterface({ input: stream }).on('line', (line) => this.consoleLines.push(line));
+    }
+    this.session = new Session(`http://127.0.0.1:${port}`);
+    // The driver listens a moment after it starts.
+    for (let tries = 0; ; tries++) {
+      try {
+        await this.session.send('GET', '/status');
+        break;
+      } catch (error) {
+        if (tries > 100 || this.driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${error}`);
+        await sleep(50);
+      }
+    }
+    const created = await this.session.send('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: SHELL_NAME,
+          'webkitgtk:browserOptions': { binary: SHELL, args: ['--automation'] },
+        },
+      },
+    });
+    this.session.id = created.sessionId;
+    await this.session.send('POST', '/timeouts', { script: 600000, pageLoad: 60000 });
+    this.spare = await this.session.send('GET', '/window');
+    this.current = this.spare;
+  }
+
+  async newPage() {
+    let handle = this.spare;
+    this.spare = null;
+    if (!handle) {
+      // A new window is asked of a window still open.
+      if (this.current === null) {
+        await this.session.send('POST', '/window', { handle: this.pages[0].handle });
+        this.current = this.pages[0].handle;
+      }
+      ({ handle } = await this.session.send('POST', '/window/new', { type: 'window' }));
+    }
+    const page = new Page(this, handle);
+    this.pages.push(page);
+    await page.use();
+    await page.setViewport({ width: 800, height: 600 });
+    return page;
+  }
+
+  async close() {
+    if (this.session?.id) {
+      await this.session.send('DELETE', '').catch(() => {});
+      this.session.id = null;
+    }
+    for (const child of [this.driver, this.x?.child]) {
+      if (!child) continue;
+      if (child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGTERM');
+      await stopped(child);
+    }
+    if (this.folder) rmSync(this.folder, { recursive: true, force: true });
+  }
+}
