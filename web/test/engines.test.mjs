@@ -3,10 +3,16 @@
 // a link's drill, text that a long press must not select, and the first
 // tones of a drill heard.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { accessSync, constants, createReadStream, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
-  named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  engine, lacks, launchBrowser, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
+  waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -91,5 +97,82 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
     assert.equal(await selection('#keypad button'), 'none');
     assert.equal(await selection('#shared-link'), 'all');
     await page.close();
+  });
+});
+
+// A private PulseAudio server whose only sink writes what it plays to a
+// pipe, read here: `played()` is the samples so far (16 bits, mono).
+const RATE = 44100;
+async function startSoundServer() {
+  const folder = mkdtempSync(join(tmpdir(), 'mulbo-pulse-'));
+  const fifo = join(folder, 'played');
+  const socket = join(folder, 'native');
+  spawn('mkfifo', [fifo]);
+  for (let tries = 0; !existsSync(fifo); tries++) await sleep(10);
+  writeFileSync(join(folder, 'server.pa'),
+                `load-module module-native-protocol-unix socket=${socket} auth-anonymous=1\n` +
+                `load-module module-pipe-sink file=${fifo} format=s16le rate=${RATE} channels=1 sink_name=played ` +
+                'use_system_clock_for_timing=yes\nset-default-sink played\n');
+  const server = spawn('/usr/bin/pulseaudio', ['-n', '-F', join(folder, 'server.pa'), '--daemonize=no',
+                                               '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no'],
+                       { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder }, stdio: 'ignore' });
+  for (let tries = 0; !existsSync(socket); tries++) {
+    if (tries > 400 || server.exitCode !== null) throw new Error('the sound server did not start');
+    await sleep(25);
+  }
+  const chunks = [];
+  const reading = createReadStream(fifo);
+  reading.on('data', (chunk) => chunks.push(chunk));
+  return {
+    env: { PULSE_SERVER: `unix:${socket}` },
+    played: () => {
+      const bytes = Buffer.concat(chunks);
+      return Array.from({ length: bytes.length >> 1 }, (_, index) => bytes.readInt16LE(index * 2));
+    },
+    stop: async () => {
+      process.kill(server.pid, 'SIGTERM');
+      if (server.exitCode === null) await new Promise((done) => server.once('exit', done));
+      reading.destroy();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+const soundMissing = () => {
+  try {
+    accessSync('/usr/bin/pulseaudio', constants.X_OK);
+    return skip ?? lacks('sound');
+  } catch {
+    return 'pulseaudio is not installed';
+  }
+};
+
+describe(named('the first tones of a drill'), { skip: soundMissing() }, () => {
+  test('the tone of the first key, refused, is heard, though the engine\'s sound starts late', async () => {
+    const sound = await startSoundServer();
+    const server = await startServer();
+    const browser = await launchBrowser({ env: sound.env });
+    try {
+      const page = await browser.newPage();
+      await page.goto(`${server.origin}/index.html?-a`);
+      await page.waitForSelector('#terminal textarea');
+      await page.focus('#terminal textarea');
+      await nextQuestion(page);
+      // The first key of the page is refused with a tone at once, while the
+      // engine's sound is only starting.
+      const before = sound.played().length;
+      await page.keyboard.type('x');
+      // Heard (10 ms of it at least) within the bound a starting context is
+      // given (3 s).
+      await sleep(3500);
+      const samples = sound.played().slice(before);
+      const loud = samples.filter((sample) => Math.abs(sample) > 1000).length;
+      assert.ok(loud > RATE * 0.01, `${engine}: ${loud} loud samples of ${samples.length}`);
+      await page.close();
+    } finally {
+      await browser.close();
+      await server.stop();
+      await sound.stop();
+    }
   });
 });
