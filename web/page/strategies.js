@@ -35,7 +35,7 @@ const TIMES = [
   { key: 'ganger-9', name: 'gånger 9 som gånger 10 minus en gång', fits: (a, b) => a === 9 || b === 9 },
   { key: 'kvadrater', name: 'samma tal två gånger', fits: (a, b) => a === b },
   { key: 'ganger-4', name: 'gånger 4 som dubbla dubblan', fits: (a, b) => a === 4 || b === 4 },
-  { key: 'ovriga', name: 'gånger 3, 6, 7 och 8', fits: () => true },
+  { key: 'ganger-3-6-7-8', name: 'gånger 3, 6, 7 och 8', fits: () => true },
 ];
 // Division: row the divisor, column the answer; grouped as the
 // multiplication it undoes.
@@ -45,7 +45,7 @@ const DIVIDED = [
   { key: 'ganger-9', name: 'delat med 9, eller svaret 9', fits: (b, c) => b === 9 || c === 9 },
   { key: 'kvadrater', name: 'samma tal två gånger', fits: (b, c) => b === c },
   { key: 'ganger-4', name: 'delat med 4, eller svaret 4', fits: (b, c) => b === 4 || c === 4 },
-  { key: 'ovriga', name: 'tabellerna 3, 6, 7 och 8', fits: () => true },
+  { key: 'ganger-3-6-7-8', name: 'tabellerna 3, 6, 7 och 8', fits: () => true },
 ];
 
 // By the operator of the kind's table in the catalogue.
@@ -79,6 +79,10 @@ function sizeOf(kind, key) {
   }
   return size;
 }
+
+// The left-over group of addition and subtraction ("övriga") is never named
+// as the one to practise; what is left of multiplication (3, 6, 7 and 8)
+// is a group of its own.
 
 // The groups a list of facts (each with a code, and a `weight`, 1 if absent)
 // falls into (a fact listed twice weighs twice, and is one of its facts),

@@ -81,6 +81,10 @@ describe('strategy groups', { skip: missing ?? false }, () => {
     const twice = groupsOfFacts([{ code: code('x', 8, 9) }, { code: code('x', 8, 9) }, { code: code('x', 2, 3) }]);
     assert.deepEqual(twice.map((group) => [group.name, group.weight, group.facts.length]),
       [['gånger 9 som gånger 10 minus en gång', 2, 1], ['gånger 2, 5 och 10', 1, 1]]);
+    // What is left of multiplication is a group to practise, not "the rest":
+    // 7·8 and 6·7 (two of its twelve) before 2·3 (one of many).
+    assert.deepEqual(groupsOfFacts([{ code: code('x', 7, 8) }, { code: code('x', 6, 7) }, { code: code('x', 2, 3) }])
+      .map((group) => group.name), ['gånger 3, 6, 7 och 8', 'gånger 2, 5 och 10']);
   });
 });
 

@@ -888,11 +888,12 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     const context = await shared.browser.createBrowserContext();
     const page = await classOfFive(context);
     const text = await page.$eval('#suggestion', (element) => element.textContent);
-    // 8·9 is hard for all five: "gånger 9 ..." has the most per fact.
-    assert.match(text, /^Nästa: gånger 9 som gånger 10 minus en gång \(övningen gånger\)\./);
+    // 6·7 and 7·8, hard for three and four of the five, weigh the most
+    // per fact of their group.
+    assert.match(text, /^Nästa: gånger 3, 6, 7 och 8 \(övningen gånger\)\./);
     assert.match(text, /Svårast: 8·9 \(5 elever\), 7·8 \(4 elever\)/);
     assert.match(await page.$eval('.heat-groups', (element) => element.textContent),
-      /^Svårast för klassen: gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\), gånger 0 och 1 \(1 fråga\)\.$/);
+      /^Svårast för klassen: gånger 3, 6, 7 och 8 \(2 frågor\), gånger 9 som gånger 10 minus en gång \(1 fråga\), gånger 4 som dubbla dubblan \(1 fråga\)\.$/);
     const link = await page.$eval('#suggestion-link', (element) => element.href);
     assert.equal(link, `${origin()}/index.html?-m`);
     const decode = async (selector) => {
