@@ -3,7 +3,7 @@
 // a link's drill, text that a long press must not select, and the first
 // tones of a drill heard.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { accessSync, constants, createReadStream, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,7 +11,7 @@ import { describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
-  engine, lacks, launchBrowser, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
+  engine, lacks, launchBrowser, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
   waitForEnd, waitForLine,
 } from './browser.mjs';
 
@@ -82,6 +82,46 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
       // Forward returns to the drill's address.
       await page.goForward();
       await page.waitForFunction(() => location.search === '?-a', { timeout: 5000 });
+      await page.close();
+    }
+  });
+
+  // WebKit prints A4 upright whatever @page asks, with margins of its own
+  // (6 mm), shrinking what is wider; chromium and Firefox keep A4 landscape.
+  test('the worksheet, with answers and without, is whole on the printed page and large enough to read', async () => {
+    for (const search of ['?-s', '?-s&utan-svar']) {
+      const page = await shared.browser.newPage();
+      await page.evaluateOnNewDocument(() => { window.print = () => { window.printAsked = true; }; });
+      await page.goto(`${shared.server.origin}/index.html${search}`);
+      await page.waitForSelector('#terminal textarea');
+      await page.focus('#terminal textarea');
+      const asked = await missOneAndEscape(page);
+      await page.keyboard.type('j');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForFunction(() => window.printAsked === true);
+      const work = mkdtempSync(join(tmpdir(), 'mulbo-print-'));
+      try {
+        const pdf = join(work, 'sheet.pdf');
+        writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
+        const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+        const [, width, height] = info.match(/Page size: +([\d.]+) x ([\d.]+) pts/).map(Number);
+        if (engine === 'webkit') assert.ok(width < height, `${search}: ${info}`);
+        const text = execFileSync('pdftotext', ['-layout', '-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' })
+          .replace(/\s+/g, ' ');
+        const answer = search === '?-s' ? ` ${asked.answer}` : '';
+        assert.ok(text.includes(`( 1) ${asked.text}=${answer} ----- ( 1)`), `${search}: ${text}`);
+        assert.ok(text.includes('Namn:'), `${search}: ${text}`);
+        // Every word inside the page, and the list's letters no smaller than
+        // 10 pt ("-----" is five columns of 0.6 of the size).
+        const words = [...execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' })
+          .matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)<\/word>/g)];
+        assert.ok(words.every(([, left, right]) => Number(left) >= 0 && Number(right) <= width), `${search}: off the page`);
+        const dashes = words.find(([, , , word]) => word === '-----');
+        const points = (Number(dashes[2]) - Number(dashes[1])) / (5 * 0.602);
+        assert.ok(points >= 10, `${search}: the list at ${points.toFixed(1)} pt`);
+      } finally {
+        rmSync(work, { recursive: true, force: true });
+      }
       await page.close();
     }
   });
