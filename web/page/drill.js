@@ -234,11 +234,10 @@ for (const gesture of ['keydown', 'keyup', 'pointerdown', 'pointerup', 'touchend
   window.addEventListener(gesture, startAudio, { capture: true, passive: true });
 }
 
-// A context that was just allowed to start needs a moment to run.
-async function tone(frequency, milliseconds) {
-  if (audio && audio.state !== 'running') {
-    await Promise.race([audio.resume().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 50))]);
-  }
+// A context that was just allowed to start may take a while to run: the
+// tone is played once it does (see playTone).
+function tone(frequency, milliseconds) {
+  if (audio?.state === 'suspended') audio.resume().catch(() => {});
   return playTone(audio, frequency, milliseconds);
 }
 

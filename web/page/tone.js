@@ -21,11 +21,50 @@ export function scheduleTone(context, frequency, milliseconds, start = context.c
   return oscillator;
 }
 
-// Resolves when the tone has been heard; where the page may not play sound
-// yet (no key pressed so far), when its time has passed.
+// How long after the pupil's first key a context may take to start running
+// (Firefox's has taken up to 2.4 s) for a tone asked meanwhile still to be
+// played once it runs.
+const START_BOUND_MS = 3000;
+const JUST_STARTED_SECONDS = 0.1;
+let waiting = null; // the tone asked last while the context was starting
+
+// Plays the tone asked last once `context` runs, if it does within the
+// bound; a tone asked after it takes its place.
+function playWhenRunning(context, frequency, milliseconds) {
+  if (waiting) {
+    waiting.frequency = frequency;
+    waiting.milliseconds = milliseconds;
+    return;
+  }
+  const tone = { frequency, milliseconds };
+  waiting = tone;
+  const done = () => {
+    context.removeEventListener('statechange', started);
+    clearTimeout(bound);
+    if (waiting === tone) waiting = null;
+  };
+  const started = () => {
+    if (context.state !== 'running') return;
+    done();
+    // A moment later: the first of a starting context's sound may not
+    // reach the speaker whole.
+    scheduleTone(context, tone.frequency, tone.milliseconds, context.currentTime + JUST_STARTED_SECONDS);
+  };
+  const bound = setTimeout(done, START_BOUND_MS);
+  context.addEventListener('statechange', started);
+}
+
+// Resolves when the tone has been heard. Where the page may not play sound
+// yet (no key pressed so far) or its context is still starting, when its
+// time has passed: the drill goes on, and a starting context plays the
+// tone as soon as it runs.
 export function playTone(context, frequency, milliseconds) {
   const elapsed = new Promise((resolve) => setTimeout(resolve, milliseconds));
-  if (!context || context.state !== 'running') return elapsed;
+  if (!context || context.state === 'closed') return elapsed;
+  if (context.state !== 'running') {
+    playWhenRunning(context, frequency, milliseconds);
+    return elapsed;
+  }
   const oscillator = scheduleTone(context, frequency, milliseconds);
   const heard = new Promise((resolve) => { oscillator.onended = resolve; });
   // A context that stops running must not hold the drill up.

@@ -27,10 +27,12 @@ if (!ENGINES.includes(engine)) throw new Error(`MULBO_ENGINE=${engine}: the engi
 //   offline         the network cut from a page
 //   interception    requests held or answered by the test
 //   print-size      printing at the @page size
+//   sound           tones played to the sound server PULSE_SERVER names
+//                   (headless chromium plays to none)
 const FEATURES = {
   chromium: ['cdp', 'touch', 'bypass-csp', 'offline', 'interception', 'print-size'],
-  firefox: ['offline', 'interception', 'print-size'],
-  webkit: [],
+  firefox: ['offline', 'interception', 'print-size', 'sound'],
+  webkit: ['sound'],
 };
 // `{ skip: lacks('cdp') }` skips a test where the engine has not all of
 // `features`, saying which it lacks; false where it has them.

@@ -3,10 +3,16 @@
 // a link's drill, text that a long press must not select, and the first
 // tones of a drill heard.
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { accessSync, constants, createReadStream, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
-  named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, waitForEnd, waitForLine,
+  engine, lacks, launchBrowser, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
+  waitForEnd, waitForLine,
 } from './browser.mjs';
 
 const skip = reasonToSkip();
@@ -80,6 +86,46 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
     }
   });
 
+  // WebKit prints A4 upright whatever @page asks, with margins of its own
+  // (6 mm), shrinking what is wider; chromium and Firefox keep A4 landscape.
+  test('the worksheet, with answers and without, is whole on the printed page and large enough to read', async () => {
+    for (const search of ['?-s', '?-s&utan-svar']) {
+      const page = await shared.browser.newPage();
+      await page.evaluateOnNewDocument(() => { window.print = () => { window.printAsked = true; }; });
+      await page.goto(`${shared.server.origin}/index.html${search}`);
+      await page.waitForSelector('#terminal textarea');
+      await page.focus('#terminal textarea');
+      const asked = await missOneAndEscape(page);
+      await page.keyboard.type('j');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForFunction(() => window.printAsked === true);
+      const work = mkdtempSync(join(tmpdir(), 'mulbo-print-'));
+      try {
+        const pdf = join(work, 'sheet.pdf');
+        writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
+        const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+        const [, width, height] = info.match(/Page size: +([\d.]+) x ([\d.]+) pts/).map(Number);
+        if (engine === 'webkit') assert.ok(width < height, `${search}: ${info}`);
+        const text = execFileSync('pdftotext', ['-layout', '-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' })
+          .replace(/\s+/g, ' ');
+        const answer = search === '?-s' ? ` ${asked.answer}` : '';
+        assert.ok(text.includes(`( 1) ${asked.text}=${answer} ----- ( 1)`), `${search}: ${text}`);
+        assert.ok(text.includes('Namn:'), `${search}: ${text}`);
+        // Every word inside the page, and the list's letters no smaller than
+        // 10 pt ("-----" is five columns of 0.6 of the size).
+        const words = [...execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' })
+          .matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)<\/word>/g)];
+        assert.ok(words.every(([, left, right]) => Number(left) >= 0 && Number(right) <= width), `${search}: off the page`);
+        const dashes = words.find(([, , , word]) => word === '-----');
+        const points = (Number(dashes[2]) - Number(dashes[1])) / (5 * 0.602);
+        assert.ok(points >= 10, `${search}: the list at ${points.toFixed(1)} pt`);
+      } finally {
+        rmSync(work, { recursive: true, force: true });
+      }
+      await page.close();
+    }
+  });
+
   test('the keypad\'s labels and the shared link are selected as meant, prefixed where the engine needs it', async () => {
     const page = await shared.browser.newPage();
     await page.goto(`${shared.server.origin}/index.html`);
@@ -91,5 +137,82 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
     assert.equal(await selection('#keypad button'), 'none');
     assert.equal(await selection('#shared-link'), 'all');
     await page.close();
+  });
+});
+
+// A private PulseAudio server whose only sink writes what it plays to a
+// pipe, read here: `played()` is the samples so far (16 bits, mono).
+const RATE = 44100;
+async function startSoundServer() {
+  const folder = mkdtempSync(join(tmpdir(), 'mulbo-pulse-'));
+  const fifo = join(folder, 'played');
+  const socket = join(folder, 'native');
+  spawn('mkfifo', [fifo]);
+  for (let tries = 0; !existsSync(fifo); tries++) await sleep(10);
+  writeFileSync(join(folder, 'server.pa'),
+                `load-module module-native-protocol-unix socket=${socket} auth-anonymous=1\n` +
+                `load-module module-pipe-sink file=${fifo} format=s16le rate=${RATE} channels=1 sink_name=played ` +
+                'use_system_clock_for_timing=yes\nset-default-sink played\n');
+  const server = spawn('/usr/bin/pulseaudio', ['-n', '-F', join(folder, 'server.pa'), '--daemonize=no',
+                                               '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no'],
+                       { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder }, stdio: 'ignore' });
+  for (let tries = 0; !existsSync(socket); tries++) {
+    if (tries > 400 || server.exitCode !== null) throw new Error('the sound server did not start');
+    await sleep(25);
+  }
+  const chunks = [];
+  const reading = createReadStream(fifo);
+  reading.on('data', (chunk) => chunks.push(chunk));
+  return {
+    env: { PULSE_SERVER: `unix:${socket}` },
+    played: () => {
+      const bytes = Buffer.concat(chunks);
+      return Array.from({ length: bytes.length >> 1 }, (_, index) => bytes.readInt16LE(index * 2));
+    },
+    stop: async () => {
+      process.kill(server.pid, 'SIGTERM');
+      if (server.exitCode === null) await new Promise((done) => server.once('exit', done));
+      reading.destroy();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+const soundMissing = () => {
+  try {
+    accessSync('/usr/bin/pulseaudio', constants.X_OK);
+    return skip ?? lacks('sound');
+  } catch {
+    return 'pulseaudio is not installed';
+  }
+};
+
+describe(named('the first tones of a drill'), { skip: soundMissing() }, () => {
+  test('the tone of the first key, refused, is heard, though the engine\'s sound starts late', async () => {
+    const sound = await startSoundServer();
+    const server = await startServer();
+    const browser = await launchBrowser({ env: sound.env });
+    try {
+      const page = await browser.newPage();
+      await page.goto(`${server.origin}/index.html?-a`);
+      await page.waitForSelector('#terminal textarea');
+      await page.focus('#terminal textarea');
+      await nextQuestion(page);
+      // The first key of the page is refused with a tone at once, while the
+      // engine's sound is only starting.
+      const before = sound.played().length;
+      await page.keyboard.type('x');
+      // Heard (10 ms of it at least) within the bound a starting context is
+      // given (3 s).
+      await sleep(3500);
+      const samples = sound.played().slice(before);
+      const loud = samples.filter((sample) => Math.abs(sample) > 1000).length;
+      assert.ok(loud > RATE * 0.01, `${engine}: ${loud} loud samples of ${samples.length}`);
+      await page.close();
+    } finally {
+      await browser.close();
+      await server.stop();
+      await sound.stop();
+    }
   });
 });
