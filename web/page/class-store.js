@@ -4,17 +4,23 @@
 // the class only once it is. The class page's views read `classResults()`
 // and hear of changes through `onClassChange()`.
 
-import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, tellChanged } from './kept.js';
+import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, setAside, tellChanged } from './kept.js';
 import { checkResult, MOST_RESULTS, resultKey, shownResult } from './schema.js';
 
 const STORE = STORES.results;
 
 // { results, spoilt }: every result kept (as shownResult gives it, with its
-// `id`, the key it is kept under), and how many records were spoilt and
-// set aside on this reading.
+// `id`, the key it is kept under), and how many spoilt records of the
+// class are set aside (until the class or they are removed).
 export async function classResults() {
-  const { records, spoilt } = await readChecked(STORE);
-  return { results: records.map(({ record }) => shownResult(record)), spoilt };
+  const { records } = await readChecked(STORE);
+  return { results: records.map(({ record }) => shownResult(record)), spoilt: await setAside(STORE) };
+}
+
+// Removes what was set aside from the class, and nothing else.
+export async function forgetSetAside() {
+  await inTransaction([STORES.aside], 'readwrite', (stores) => clearSetAside(stores, STORE));
+  tellChanged(STORE);
 }
 
 // Adds a result (as the hand-in format or a copy file gives it): 'added',

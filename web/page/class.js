@@ -21,7 +21,7 @@ import { pupilFigures } from './pupil-figures.js';
 import { showPupils } from './pupils-table.js';
 import { keepSiteOffline } from './offline.js';
 import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
-  removeFromClass } from './class-store.js';
+  forgetSetAside, removeFromClass } from './class-store.js';
 import { resultOfLink } from './class-import.js';
 import { resultKey } from './schema.js';
 import { setUpCopies } from './copy.js';
@@ -183,18 +183,21 @@ function chooseWeek(all) {
 // The class as kept; what could not be read is set aside, with a word.
 async function show() {
   let kept;
+  $('class-spoilt-words').textContent = '';
   try {
     kept = await classResults();
   } catch {
-    $('class-spoilt').textContent = 'Klassen på den här enheten går inte att läsa just nu.';
-    $('class-spoilt').hidden = false;
     kept = { results: [], spoilt: 0 };
-  }
-  if (kept.spoilt > 0) {
-    $('class-spoilt').textContent = `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
-      'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
+    $('class-spoilt-words').textContent = 'Klassen på den här enheten går inte att läsa just nu.';
     $('class-spoilt').hidden = false;
+    $('aside-clear').hidden = true;
   }
+  $('aside-clear').hidden = kept.spoilt === 0;
+  if (kept.spoilt > 0) {
+    $('class-spoilt-words').textContent = `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
+      'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
+  }
+  $('class-spoilt').hidden = kept.spoilt === 0 && $('class-spoilt-words').textContent === '';
   const all = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
   latest = all;
   chooseWeek(all);
@@ -309,6 +312,10 @@ $('incoming-skip').addEventListener('click', () => {
   const name = incoming?.name;
   closeOffer();
   if (name) notice(`Resultatet från ${name} lades inte till.`);
+});
+$('aside-clear').addEventListener('click', () => {
+  forgetSetAside().then(() => notice('Det undanlagda är borttaget.'), () => notice('Det undanlagda gick inte att ta bort.'))
+    .then(show);
 });
 $('print').addEventListener('click', () => window.print());
 $('csv').addEventListener('click', saveCsv);

@@ -9,7 +9,7 @@
 import { KINDS, factOfCode, kindName } from './facts.js';
 import { element } from './element.js';
 import { groupsText } from './groups-view.js';
-import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, tellChanged } from './kept.js';
+import { STORES, askToKeep, clearSetAside, inTransaction, onKeptChange, readChecked, setAside, tellChanged } from './kept.js';
 import { MOST_DRILLS, checkDrill, checkName, drillKey } from './schema.js';
 
 const LATELY = 10; // drills counted for "hard lately"
@@ -32,11 +32,12 @@ const refused = storageRefused;
 // records were set aside on this reading; every name known here.
 async function keptDrills(who) {
   const [drills, names] = await Promise.all([readChecked(STORES.drills), readChecked(STORES.names)]);
+  const aside = await setAside(STORES.drills) + await setAside(STORES.names);
   const known = new Set(names.records.map(({ record }) => record.name));
   for (const { record } of drills.records) if (record.pupil !== '') known.add(record.pupil);
   return {
     drills: drills.records.map(({ record }) => record).filter((drill) => drill.pupil === who).sort((one, other) => one.at - other.at),
-    spoilt: drills.spoilt + names.spoilt,
+    spoilt: aside,
     names: [...known].sort((one, other) => one.localeCompare(other, 'sv')),
   };
 }
@@ -59,9 +60,9 @@ async function keepOneDrill({ at, args, drill, facts }) {
   });
   if (record === null) return;
   try {
-    await inTransaction([STORES.drills], 'readwrite', (stores) => {
+    const kept = await inTransaction([STORES.drills], 'readwrite', (stores) => {
       const store = stores[STORES.drills];
-      store.put(record, drillKey(record));
+      const placed = putUnder(store, record);
       const range = IDBKeyRange.bound([record.pupil, -Infinity], [record.pupil, Infinity]);
       store.count(range).onsuccess = (event) => {
         let over = event.target.result - MOST_DRILLS;
@@ -73,13 +74,34 @@ async function keepOneDrill({ at, args, drill, facts }) {
           cursor.continue();
         };
       };
+      return placed;
     });
-    lastKept = drillKey(record);
+    lastKept = drillKey(kept.record);
     tellChanged(STORES.drills);
     askToKeep(refused);
   } catch {
     // storage full or refused: the picture of this drill still shows
   }
+}
+
+// Puts a drill under its key; a drill of another tab ended in the same
+// millisecond has that key already, so this one takes the next moment
+// free. Returns { record } as placed, filled in once the put is done.
+function putUnder(store, record) {
+  const placed = { record };
+  const tryAt = (at) => {
+    const candidate = { ...record, at };
+    store.getKey(drillKey(candidate)).onsuccess = (event) => {
+      if (event.target.result !== undefined) {
+        tryAt(at + 1);
+        return;
+      }
+      store.add(candidate, drillKey(candidate));
+      placed.record = candidate;
+    };
+  };
+  tryAt(record.at);
+  return placed;
 }
 
 // The name the pupil gives after a drill (the hand-in's name field): the
@@ -92,17 +114,20 @@ export async function namePupil(name) {
   const moving = lastKept;
   if (moving !== null && moving[0] === named) return;
   try {
-    await inTransaction([STORES.drills, STORES.names], 'readwrite', (stores) => {
+    const moved = await inTransaction([STORES.drills, STORES.names], 'readwrite', (stores) => {
+      const outcome = { placed: null };
       stores[STORES.names].put({ name: named }, named);
-      if (moving === null) return;
+      if (moving === null) return outcome;
       stores[STORES.drills].get(moving).onsuccess = (event) => {
         const drill = checkDrill(event.target.result);
         if (!drill) return;
         stores[STORES.drills].delete(moving);
-        stores[STORES.drills].put({ ...drill, pupil: named }, drillKey({ ...drill, pupil: named }));
+        outcome.placed = putUnder(stores[STORES.drills], { ...drill, pupil: named });
       };
+      return outcome;
     });
-    if (moving) lastKept = [named, moving[1]];
+    if (moved.placed) lastKept = drillKey(moved.placed.record);
+    tellChanged(STORES.names);
     tellChanged(STORES.drills);
   } catch {
     // kept under the earlier name
@@ -119,6 +144,7 @@ async function clearDrills(who) {
   await inTransaction([STORES.drills, STORES.aside], 'readwrite', (stores) => {
     stores[STORES.drills].delete(IDBKeyRange.bound([who, -Infinity], [who, Infinity]));
     clearSetAside(stores, STORES.drills);
+    clearSetAside(stores, STORES.names);
   });
   tellChanged(STORES.drills);
 }
@@ -268,7 +294,8 @@ export async function setUpHistory() {
   });
   try {
     const kept = await readChecked(STORES.drills);
-    if ((kept.records.length > 0 || kept.spoilt > 0) && !held) await showHistory();
+    const aside = await setAside(STORES.drills);
+    if ((kept.records.length > 0 || aside > 0) && !held) await showHistory();
   } catch {
     // nothing can be read: "Mina framsteg" shows when asked for
   }
