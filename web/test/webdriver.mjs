@@ -2,7 +2,8 @@
 // page API as puppeteer's that the browser tests use: goto, evaluate,
 // waitForFunction, waitForSelector, $eval, click, tap, focus, keyboard,
 // evaluateOnNewDocument, setViewport, goBack, reload, url, screenshot, pdf,
-// problems and close. WebKit runs in webkit-shell.py (a web view and
+// $eval, $$eval, problems and close (url() is awaited here); and a browser's
+// newPage, createBrowserContext and close. WebKit runs in webkit-shell.py (a web view and
 // nothing else) on a private X server; the server, the driver and the shell
 // are stopped by their process ids when the browser closes.
 import { spawn } from 'node:child_process';
@@ -119,6 +120,51 @@ class Keyboard {
   }
 }
 
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// What a script handed back; an element in it is the driver's reference.
+class Handle {
+  constructor(page, value) {
+    this.page = page;
+    this.value = value;
+  }
+
+  async jsonValue() { return this.value; }
+
+  asElement() {
+    return this.value && typeof this.value === 'object' && ELEMENT in this.value
+      ? new ElementHandle(this.page, this.value) : null;
+  }
+
+  async dispose() {}
+}
+
+class ElementHandle extends Handle {
+  get id() { return this.value[ELEMENT]; }
+
+  async $(selector) {
+    try {
+      return new ElementHandle(this.page, await this.page.send('POST', `/element/${this.id}/element`,
+                                                               { using: 'css selector', value: selector }));
+    } catch (error) {
+      if (error.code === 'no such element') return null;
+      throw error;
+    }
+  }
+
+  async click() { await this.page.send('POST', `/element/${this.id}/click`, {}); }
+
+  evaluate(fn, ...args) { return this.page.evaluate(fn, this.value, ...args); }
+
+  $eval(selector, fn, ...args) {
+    return this.page.evaluate(`(element, selector, ...args) => {
+      const found = element.querySelector(selector);
+      if (!found) throw new Error('no element ' + selector);
+      return (${String(fn)})(found, ...args);
+    }`, this.value, selector, ...args);
+  }
+}
+
 class Page {
   constructor(browser, handle) {
     this.browser = browser;
@@ -193,8 +239,15 @@ class Page {
     return this.send('GET', '/url');
   }
 
+  // `fn` a function, or the source of one ("(a) => ..."), or an expression.
   evaluate(fn, ...args) {
-    return this.#run(typeof fn === 'function' ? String(fn) : `() => (${fn})`, args);
+    const source = String(fn);
+    const isFunction = typeof fn === 'function' || /^\s*(async\s*)?\([^)]*\)\s*=>/.test(source);
+    return this.#run(isFunction ? source : `() => (${source})`, args);
+  }
+
+  async evaluateHandle(fn, ...args) {
+    return new Handle(this, await this.evaluate(fn, ...args));
   }
 
   async #run(source, args) {
@@ -209,6 +262,11 @@ class Page {
       if (!element) throw new Error('no element ' + selector);
       return (${String(fn)})(element, ...args);
     }`, [selector, ...args]);
+  }
+
+  $$eval(selector, fn, ...args) {
+    return this.#run(`(selector, ...args) => (${String(fn)})([...document.querySelectorAll(selector)], ...args)`,
+                     [selector, ...args]);
   }
 
   // Polls in the page, where a poll costs no round trip; a navigation on the
@@ -242,7 +300,7 @@ class Page {
         if (Date.now() < ends) continue;
         throw new Error(`waitForFunction timed out after ${timeout} ms`);
       }
-      return { jsonValue: async () => outcome.value, dispose: async () => {} };
+      return new Handle(this, outcome.value);
     }
   }
 
