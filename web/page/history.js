@@ -28,6 +28,9 @@ export const storageRefused = () => {
 };
 const refused = storageRefused;
 
+// Something else was kept on this device (a stored list).
+export const storageKept = () => askToKeep(refused);
+
 // { drills, spoilt, names }: the drills of `who`, oldest first; how many
 // records were set aside on this reading; every name known here.
 async function keptDrills(who) {

@@ -83,6 +83,16 @@ function withRest(use) {
   return done;
 }
 
+// A list appended is kept: the browser is asked once to keep the storage.
+const keptWhenAppended = (list) => ({
+  ...list,
+  append: async (bytes) => {
+    const appended = await list.append(bytes);
+    if (appended) withRest((page) => page.storageKept());
+    return appended;
+  },
+});
+
 // ---- Starting, ending and leaving a drill ----------------------------------
 
 let lastArguments = [];
@@ -101,7 +111,7 @@ function start(args) {
   enterDrillEntry(searchOfDrill(args, { withoutAnswers: withoutAnswers() }));
   runDrill(args, {
     printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: withoutAnswers() })),
-    openList: (name) => withRest((page) => page.openList(name)),
+    openList: (name) => withRest((page) => page.openList(name)).then((list) => list && keptWhenAppended(list)),
     failed: showFailure,
     keypad: keypadWanted(),
   });

@@ -731,6 +731,9 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     // in focus is told in words beside the grid.
     await clearKept(page, 'klass');
     await handAll(page);
+    // The pointer away from the map: a cell under it is told as it is
+    // drawn anew, and that is not what this looks at.
+    await page.mouse.move(1, 1);
     await page.focus('#pasted');
     let stops = 0;
     let cell = null;
