@@ -125,6 +125,13 @@ export async function launchBrowser({ env } = {}) {
   // Each page keeps what went wrong in it (see `problems()`).
   const newPage = browser.newPage.bind(browser);
   browser.newPage = async (...args) => hearProblems(await newPage(...args));
+  const createBrowserContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...args) => {
+    const context = await createBrowserContext(...args);
+    const newContextPage = context.newPage.bind(context);
+    context.newPage = async (...pageArgs) => hearProblems(await newContextPage(...pageArgs));
+    return context;
+  };
   return browser;
 }
 

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  missOneAndEscape, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
+  engine, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
   waitForEnd, waitForLine
 } from './browser.mjs';
 
@@ -105,15 +105,13 @@ function storageSeams() {
   window.print = () => { window.printAsked = true; };
 }
 
-describe('the practice lists in the browser', { skip: skip ?? false }, () => {
+describe(named('the practice lists in the browser'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
   async function open(search = '', origin = shared.server.origin, { bypassCSP = false } = {}) {
     const page = await shared.browser.newPage();
     if (bypassCSP) await page.setBypassCSP(true);
     await page.evaluateOnNewDocument(storageSeams);
-    page.errors = [];
-    page.on('pageerror', (error) => page.errors.push(String(error)));
     await page.goto(`${origin}/index.html${search}`);
     return page;
   }
@@ -231,7 +229,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
           assert.deepEqual(sorted(kept), sorted(appending.map((run) => run.list)));
         }
         for (const run of runs) {
-          assert.deepEqual(run.page.errors, []);
+          assert.deepEqual(await run.page.problems(), []);
           await run.page.close();
         }
       });
@@ -328,7 +326,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
       const lines = await screenLines(run.page);
       assert.ok(lines.includes(`mulbo: Filen '${name}' går inte att öppna.`), `${kind}: ${lines.join('\n')}`);
       assert.deepEqual(await storedShape(run.page, `/lists/${name}`), before[kind], kind);
-      assert.deepEqual(run.page.errors, [], kind);
+      assert.deepEqual(await run.page.problems(), [], kind);
       await run.page.close();
     }
     // Changed to no list between the opening and the append: left as it is.
@@ -371,16 +369,17 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
       ![...document.querySelectorAll('#stored-lists h3')].some((heading) => heading.textContent === name),
     { polling: 50 }, gone);
     assert.deepEqual(await storedShape(page, `/lists/${gone}`), { undefined: null });
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.problems(), []);
     await page.close();
   });
 
-  test('a list whose code cannot be fetched is refused, and the code is fetched again for the next run', async () => {
+  test('a list whose code cannot be fetched is refused, and the code is fetched again for the next run', {
+    skip: lacks('interception'),
+    todo: engine === 'firefox' && 'Firefox does not fetch a module again once its fetch failed',
+  }, async () => {
     // A browser of its own, which has no offline copy of the site yet.
     const context = await shared.browser.createBrowserContext();
     const page = await context.newPage();
-    page.errors = [];
-    page.on('pageerror', (error) => page.errors.push(String(error)));
     let network = 'down';
     await page.setRequestInterception(true);
     page.on('request', (request) => {
@@ -407,7 +406,8 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     const line = (question) => `(  1)  ${`${question.text}= `.padEnd(53)}${String(question.answer).padStart(5)}  -----  (  1)\n`;
     assert.equal(await storedText(page, 'hamtad.txt'), `${HEADER}${line(again)}`);
     assert.notEqual(asked, null);
-    assert.deepEqual(page.errors, []);
+    // The code held back was logged as not loaded, and nothing else.
+    assert.deepEqual((await page.problems()).filter((problem) => !/Failed to load resource/.test(problem)), []);
     await context.close();
   });
 
@@ -438,7 +438,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     await page.close();
   });
 
-  test('a list the storage has no room for is refused whole', async () => {
+  test('a list the storage has no room for is refused whole', { skip: lacks('cdp') }, async () => {
     // A quota of its own: a new origin, the quota set before its first use,
     // for as long as the tab that set it is open.
     const own = await startServer();
@@ -459,7 +459,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
     }
   });
 
-  test('Sparade listor shows each list as written, prints, downloads and deletes it', async () => {
+  test('Sparade listor shows each list as written, prints, downloads and deletes it', { skip: lacks('cdp', 'bypass-csp') }, async () => {
     const name = 'sparad övning.txt';
     const text = await appendInTurn(name, 2);
     const page = await open('', shared.server.origin, { bypassCSP: true });  // only to run the checker
@@ -524,7 +524,7 @@ describe('the practice lists in the browser', { skip: skip ?? false }, () => {
       ![...document.querySelectorAll('#stored-lists h3')].some((heading) => heading.textContent === gone),
     { polling: 50 }, name);
     assert.equal(await storedText(page, name), null);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.problems(), []);
     await page.close();
   });
 });

@@ -2,7 +2,8 @@
 // page API as puppeteer's that the browser tests use: goto, evaluate,
 // waitForFunction, waitForSelector, $eval, click, tap, focus, keyboard,
 // evaluateOnNewDocument, setViewport, goBack, reload, url, screenshot, pdf,
-// problems and close. WebKit runs in webkit-shell.py (a web view and
+// $eval, $$eval, problems and close (url() is awaited here); and a browser's
+// newPage, createBrowserContext and close. WebKit runs in webkit-shell.py (a web view and
 // nothing else) on a private X server; the server, the driver and the shell
 // are stopped by their process ids when the browser closes.
 import { spawn } from 'node:child_process';
@@ -15,6 +16,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 export const SHELL = new URL('./webkit-shell.py', import.meta.url).pathname;
 const SHELL_NAME = 'mulbo-webkit-shell';
+const SLICE_MS = 250;
 
 // The keys the tests press by name, as WebDriver codes them.
 const KEYS = {
@@ -96,8 +98,7 @@ class Keyboard {
   }
 
   async #keys(actions) {
-    await this.page.use();
-    await this.page.session.send('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.page.send('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
   type(text) {
@@ -119,6 +120,51 @@ class Keyboard {
   }
 }
 
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// What a script handed back; an element in it is the driver's reference.
+class Handle {
+  constructor(page, value) {
+    this.page = page;
+    this.value = value;
+  }
+
+  async jsonValue() { return this.value; }
+
+  asElement() {
+    return this.value && typeof this.value === 'object' && ELEMENT in this.value
+      ? new ElementHandle(this.page, this.value) : null;
+  }
+
+  async dispose() {}
+}
+
+class ElementHandle extends Handle {
+  get id() { return this.value[ELEMENT]; }
+
+  async $(selector) {
+    try {
+      return new ElementHandle(this.page, await this.page.send('POST', `/element/${this.id}/element`,
+                                                               { using: 'css selector', value: selector }));
+    } catch (error) {
+      if (error.code === 'no such element') return null;
+      throw error;
+    }
+  }
+
+  async click() { await this.page.send('POST', `/element/${this.id}/click`, {}); }
+
+  evaluate(fn, ...args) { return this.page.evaluate(fn, this.value, ...args); }
+
+  $eval(selector, fn, ...args) {
+    return this.page.evaluate(`(element, selector, ...args) => {
+      const found = element.querySelector(selector);
+      if (!found) throw new Error('no element ' + selector);
+      return (${String(fn)})(found, ...args);
+    }`, this.value, selector, ...args);
+  }
+}
+
 class Page {
   constructor(browser, handle) {
     this.browser = browser;
@@ -130,17 +176,28 @@ class Page {
     this.consoleFrom = browser.consoleLines.length;
   }
 
-  // Commands go to this page's window.
-  async use() {
-    if (this.browser.current !== this.handle) {
-      await this.session.send('POST', '/window', { handle: this.handle });
-      this.browser.current = this.handle;
-    }
-    const preload = this.preloads.join('\n');
-    if (this.browser.preload !== preload) {
-      writeFileSync(join(this.browser.folder, 'preload.js'), preload);
-      this.browser.preload = preload;
-    }
+  // A command to this page's window. The tests drive pages side by side
+  // (tabs): one command at a time goes to the driver, each after a switch
+  // to its own window where another was used last.
+  send(method, path, body) {
+    return this.browser.exclusive(async () => {
+      if (this.browser.current !== this.handle) {
+        await this.session.send('POST', '/window', { handle: this.handle });
+        this.browser.current = this.handle;
+      }
+      const preload = this.preloads.join('\n');
+      if (this.browser.preload !== preload) {
+        writeFileSync(join(this.browser.folder, 'preload.js'), preload);
+        this.browser.preload = preload;
+      }
+      return this.session.send(method, path, body);
+    });
+  }
+
+  // What the page did wrong is read with problems(); requests and the
+  // console are not heard over WebDriver.
+  on(event) {
+    throw new Error(`WebKit's pages here hear no '${event}' events: use page.problems()`);
   }
 
   evaluateOnNewDocument(fn, ...args) {
@@ -157,43 +214,44 @@ class Page {
   }
 
   async #documentProblems() {
-    return await this.session.send('POST', '/execute/sync', { script: 'return window.__mulboProblems || []', args: [] });
+    return await this.send('POST', '/execute/sync', { script: 'return window.__mulboProblems || []', args: [] });
   }
 
   async goto(url) {
-    await this.use();
     await this.#keepProblems();
-    await this.session.send('POST', '/url', { url });
+    await this.send('POST', '/url', { url });
   }
 
   async reload() {
-    await this.use();
     await this.#keepProblems();
-    await this.session.send('POST', '/refresh', {});
+    await this.send('POST', '/refresh', {});
   }
 
   async goBack() {
-    await this.use();
-    await this.session.send('POST', '/back', {});
+    await this.send('POST', '/back', {});
   }
 
   async goForward() {
-    await this.use();
-    await this.session.send('POST', '/forward', {});
+    await this.send('POST', '/forward', {});
   }
 
   async url() {
-    await this.use();
-    return this.session.send('GET', '/url');
+    return this.send('GET', '/url');
   }
 
+  // `fn` a function, or the source of one ("(a) => ..."), or an expression.
   evaluate(fn, ...args) {
-    return this.#run(typeof fn === 'function' ? String(fn) : `() => (${fn})`, args);
+    const source = String(fn);
+    const isFunction = typeof fn === 'function' || /^\s*(async\s*)?\([^)]*\)\s*=>/.test(source);
+    return this.#run(isFunction ? source : `() => (${source})`, args);
+  }
+
+  async evaluateHandle(fn, ...args) {
+    return new Handle(this, await this.evaluate(fn, ...args));
   }
 
   async #run(source, args) {
-    await this.use();
-    const outcome = await this.session.send('POST', '/execute/async', { script: asyncCall(source), args });
+    const outcome = await this.send('POST', '/execute/async', { script: asyncCall(source), args });
     if (outcome?.error !== undefined) throw new Error(`in the page: ${outcome.error}`);
     return outcome?.value;
   }
@@ -204,6 +262,11 @@ class Page {
       if (!element) throw new Error('no element ' + selector);
       return (${String(fn)})(element, ...args);
     }`, [selector, ...args]);
+  }
+
+  $$eval(selector, fn, ...args) {
+    return this.#run(`(selector, ...args) => (${String(fn)})([...document.querySelectorAll(selector)], ...args)`,
+                     [selector, ...args]);
   }
 
   // Polls in the page, where a poll costs no round trip; a navigation on the
@@ -226,14 +289,18 @@ class Page {
     for (;;) {
       let outcome;
       try {
-        outcome = await this.#run(poll, [interval, Math.max(0, ends - Date.now()), ...args]);
+        // A slice at a time, so that other pages' commands come between.
+        outcome = await this.#run(poll, [interval, Math.max(0, Math.min(SLICE_MS, ends - Date.now())), ...args]);
       } catch (error) {
         if (Date.now() >= ends) throw error;
         await sleep(interval);
         continue;
       }
-      if (outcome.timedOut) throw new Error(`waitForFunction timed out after ${timeout} ms`);
-      return { jsonValue: async () => outcome.value, dispose: async () => {} };
+      if (outcome.timedOut) {
+        if (Date.now() < ends) continue;
+        throw new Error(`waitForFunction timed out after ${timeout} ms`);
+      }
+      return new Handle(this, outcome.value);
     }
   }
 
@@ -246,14 +313,13 @@ class Page {
   }
 
   async #element(selector) {
-    await this.use();
-    const found = await this.session.send('POST', '/element', { using: 'css selector', value: selector });
+    const found = await this.send('POST', '/element', { using: 'css selector', value: selector });
     return Object.values(found)[0];
   }
 
   async click(selector) {
     const element = await this.#element(selector);
-    await this.session.send('POST', `/element/${element}/click`, {});
+    await this.send('POST', `/element/${element}/click`, {});
   }
 
   // No touch here: a tap is a click.
@@ -269,14 +335,12 @@ class Page {
   }
 
   async setViewport({ width, height }) {
-    await this.use();
-    await this.session.send('POST', '/window/rect', { width, height });
+    await this.send('POST', '/window/rect', { width, height });
     await this.waitForFunction((w, h) => innerWidth === w && innerHeight === h, { timeout: 5000 }, width, height);
   }
 
   async screenshot({ path } = {}) {
-    await this.use();
-    const picture = Buffer.from(await this.session.send('GET', '/screenshot'), 'base64');
+    const picture = Buffer.from(await this.send('GET', '/screenshot'), 'base64');
     if (path) writeFileSync(path, picture);
     return picture;
   }
@@ -312,15 +376,13 @@ class Page {
   }
 
   async close() {
-    await this.use();
     if (this.browser.pages.length > 1) {
-      await this.session.send('DELETE', '/window');
+      await this.send('DELETE', '/window');
       this.browser.current = null;
     } else {
       // The session lasts while a window does: the last one is kept, blank.
       this.preloads = [];
-      await this.use();
-      await this.session.send('POST', '/url', { url: 'about:blank' });
+      await this.send('POST', '/url', { url: 'about:blank' });
       this.browser.spare = this.handle;
     }
     this.browser.pages = this.browser.pages.filter((page) => page !== this);
@@ -341,6 +403,8 @@ export class WebKitBrowser {
   }
 
   async #start(env) {
+    this.env = env;
+    this.queue = Promise.resolve();
     this.folder = mkdtempSync(join(tmpdir(), 'mulbo-webkit-'));
     this.prints = 0;
     this.pages = [];
@@ -380,22 +444,37 @@ export class WebKitBrowser {
     this.current = this.spare;
   }
 
+  // Runs `command` once the commands before it are done.
+  exclusive(command) {
+    const done = this.queue.then(command);
+    this.queue = done.catch(() => {});
+    return done;
+  }
+
   async newPage() {
-    let handle = this.spare;
-    this.spare = null;
-    if (!handle) {
+    const handle = await this.exclusive(async () => {
+      if (this.spare) {
+        const spare = this.spare;
+        this.spare = null;
+        return spare;
+      }
       // A new window is asked of a window still open.
       if (this.current === null) {
         await this.session.send('POST', '/window', { handle: this.pages[0].handle });
         this.current = this.pages[0].handle;
       }
-      ({ handle } = await this.session.send('POST', '/window/new', { type: 'window' }));
-    }
+      return (await this.session.send('POST', '/window/new', { type: 'window' })).handle;
+    });
     const page = new Page(this, handle);
     this.pages.push(page);
-    await page.use();
     await page.setViewport({ width: 800, height: 600 });
     return page;
+  }
+
+  // A browser of its own, with nothing stored: another shell.
+  async createBrowserContext() {
+    const other = await WebKitBrowser.launch({ env: this.env });
+    return { newPage: () => other.newPage(), close: () => other.close(), pages: async () => other.pages };
   }
 
   async close() {
