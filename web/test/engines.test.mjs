@@ -169,6 +169,30 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
     }
   });
 
+  // Where the engine has them the page uses them; where not, a fallback:
+  // a timer for the idle moment, nothing asked of the storage, the pinned QR
+  // decoder for the camera.
+  const HAS = {
+    chromium: { idle: true, persist: true, barcode: false },
+    firefox: { idle: true, persist: true, barcode: false },
+    webkit: { idle: false, persist: false, barcode: false },
+  };
+  test('what the engine lacks of what the page uses, the page does without', async () => {
+    const page = await shared.browser.newPage();
+    await page.goto(`${shared.server.origin}/index.html`);
+    const has = await page.evaluate(() => ({
+      idle: 'requestIdleCallback' in window,
+      persist: typeof navigator.storage?.persist === 'function',
+      barcode: 'BarcodeDetector' in window,
+    }));
+    assert.deepEqual(has, HAS[engine]);
+    // The rest of the page and the drill's code come all the same.
+    await page.waitForFunction(() => window.mulboTest.pageSetUp === true && window.mulboTest.drillLoaded === true,
+                               { timeout: 10000 });
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
+  });
+
   test('the keypad\'s labels and the shared link are selected as meant, prefixed where the engine needs it', async () => {
     const page = await shared.browser.newPage();
     await page.goto(`${shared.server.origin}/index.html`);
