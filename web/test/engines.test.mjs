@@ -1,7 +1,8 @@
 // What differs between the engines, run in each (MULBO_ENGINE): nothing
 // wrong in the console over whole drills at the four screen sizes, Back from
-// a link's drill, text that a long press must not select, and the first
-// tones of a drill heard.
+// a link's drill, the worksheet printed, a drill handed in and added to the
+// class, text that a long press must not select, and the first tones of a
+// drill heard.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { accessSync, constants, createReadStream, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -14,6 +15,7 @@ import {
   engine, lacks, launchBrowser, missOneAndEscape, named, nextQuestion, reasonToSkip, screenLines, serverAndBrowserForSuite, startServer,
   waitForEnd, waitForLine,
 } from './browser.mjs';
+import { confirmOffered } from './kept.mjs';
 
 const skip = reasonToSkip();
 // A phone, a tablet upright and sideways, a Chromebook.
@@ -124,6 +126,71 @@ describe(named('the page in every engine'), { skip: skip ?? false }, () => {
       }
       await page.close();
     }
+  });
+
+  test('a pupil hands a drill in, and the class page on the teacher\'s device adds it from the link', async () => {
+    // Two devices: each a browser of its own.
+    const pupil = await shared.browser.createBrowserContext();
+    const teacher = await shared.browser.createBrowserContext();
+    try {
+      const page = await pupil.newPage();
+      await page.evaluateOnNewDocument(() => { window.print = () => {}; });
+      await page.goto(`${shared.server.origin}/index.html?-m`);
+      await page.waitForSelector('#terminal textarea');
+      await page.focus('#terminal textarea');
+      const asked = await missOneAndEscape(page);
+      await page.keyboard.type('n');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForSelector('#handin-name');
+      await page.$eval('#handin-name', (element) => { element.value = ''; });
+      await page.focus('#handin-name');
+      await page.keyboard.type('Zelda Öberg');
+      await page.click('#handin');
+      await page.waitForSelector('#handin-code svg');
+      const link = await page.$eval('#handin-link', (element) => element.href);
+      assert.ok(link.startsWith(`${shared.server.origin}/klass.html#`), link);
+      assert.deepEqual(await page.problems(), []);
+
+      const klass = await teacher.newPage();
+      await klass.evaluateOnNewDocument(() => { window.confirm = () => true; });
+      await klass.goto(link);
+      await confirmOffered(klass, 'Zelda Öberg');
+      await klass.waitForSelector('#pupils tbody tr');
+      const rows = await klass.$$eval('#pupils tbody tr', (found) => found.map((row) =>
+        ['name', 'drill', 'practise'].map((cell) => row.querySelector(`td.${cell}`).textContent)));
+      assert.equal(rows.length, 1);
+      assert.equal(rows[0][0], 'Zelda Öberg');
+      assert.equal(rows[0][1], 'Gånger');
+      assert.ok(rows[0][2].includes(asked.text), rows[0][2]);
+      assert.deepEqual(await klass.problems(), []);
+    } finally {
+      await pupil.close();
+      await teacher.close();
+    }
+  });
+
+  // Where the engine has them the page uses them; where not, a fallback:
+  // a timer for the idle moment, nothing asked of the storage, the pinned QR
+  // decoder for the camera.
+  const HAS = {
+    chromium: { idle: true, persist: true, barcode: false },
+    firefox: { idle: true, persist: true, barcode: false },
+    webkit: { idle: false, persist: false, barcode: false },
+  };
+  test('what the engine lacks of what the page uses, the page does without', async () => {
+    const page = await shared.browser.newPage();
+    await page.goto(`${shared.server.origin}/index.html`);
+    const has = await page.evaluate(() => ({
+      idle: 'requestIdleCallback' in window,
+      persist: typeof navigator.storage?.persist === 'function',
+      barcode: 'BarcodeDetector' in window,
+    }));
+    assert.deepEqual(has, HAS[engine]);
+    // The rest of the page and the drill's code come all the same.
+    await page.waitForFunction(() => window.mulboTest.pageSetUp === true && window.mulboTest.drillLoaded === true,
+                               { timeout: 10000 });
+    assert.deepEqual(await page.problems(), []);
+    await page.close();
   });
 
   test('the keypad\'s labels and the shared link are selected as meant, prefixed where the engine needs it', async () => {

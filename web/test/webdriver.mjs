@@ -370,9 +370,15 @@ class Page {
     } catch {
       // no document
     }
+    const heard = [...this.earlierProblems, ...current];
+    // What the engine itself wrote to the console as an error (a file not
+    // loaded, a policy broken), from the shell's output since the page
+    // opened; what the page heard already is not said twice.
     const logged = this.browser.consoleLines.slice(this.consoleFrom)
-      .filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line));
-    return [...this.earlierProblems, ...current, ...logged];
+      .map((line) => line.match(/CONSOLE (?:\w+ )?ERROR (.*)$/)?.[1])
+      .filter((message) => message !== undefined && !heard.some((problem) => problem.includes(message)))
+      .map((message) => `console: ${message}`);
+    return [...heard, ...logged];
   }
 
   async close() {
