@@ -46,10 +46,12 @@ function sites(...names) {
 
 const comment = (text) => (source) => `${source}\n/* ${text} */\n`;
 
-// The service worker of the page's site has its version running.
+// The service worker of the page's site has its newest version running:
+// none installing, none installed and waiting to take over (its caches
+// are cleared only once it has), and the active one done activating.
 const activated = (page) => page.waitForFunction(async () => {
   const registration = await navigator.serviceWorker.ready;
-  return !registration.installing && registration.active.state === 'activated';
+  return !registration.installing && !registration.waiting && registration.active.state === 'activated';
 }, { polling: 50 });
 
 // Asks for the new version and waits until it is installed: waiting, or
