@@ -735,6 +735,10 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     // drawn anew, and that is not what this looks at.
     await page.mouse.move(1, 1);
     await page.focus('#pasted');
+    // The pointer off the grid: a cell that comes to lie under it, where the
+    // last click left it, is told on hover (Firefox says so a moment after
+    // the layout moves, which may be after the focus below).
+    await page.mouse.move(0, 0);
     let stops = 0;
     let cell = null;
     for (let tab = 0; tab < 30 && cell === null; tab++) {
