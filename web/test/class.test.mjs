@@ -422,6 +422,8 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
     await page.waitForFunction(() => /^Adams resultat är borttagna\.$/.test(document.getElementById('class-notice').textContent));
+    // The table is drawn again a moment after the notice (under load, later).
+    await page.waitForFunction(() => !document.querySelector('#pupils tbody tr[data-name="Adam"]'));
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
