@@ -435,6 +435,8 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
     await page.waitForFunction(() => /^Adams resultat är borttagna\.$/.test(document.getElementById('class-notice').textContent));
+    // The table is drawn again a moment after the notice (under load, later).
+    await page.waitForFunction(() => !document.querySelector('#pupils tbody tr[data-name="Adam"]'));
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
@@ -740,6 +742,10 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     // drawn anew, and that is not what this looks at.
     await page.mouse.move(1, 1);
     await page.focus('#pasted');
+    // The pointer off the grid: a cell that comes to lie under it, where the
+    // last click left it, is told on hover (Firefox says so a moment after
+    // the layout moves, which may be after the focus below).
+    await page.mouse.move(0, 0);
     let stops = 0;
     let cell = null;
     for (let tab = 0; tab < 30 && cell === null; tab++) {
