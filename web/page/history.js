@@ -137,11 +137,6 @@ export async function namePupil(name) {
   }
 }
 
-// A new drill: the one before can no longer be named.
-export function forgetLastDrill() {
-  lastKept = null;
-}
-
 // The drills of one pupil, and what was set aside.
 async function clearDrills(who) {
   await inTransaction([STORES.drills, STORES.aside], 'readwrite', (stores) => {
