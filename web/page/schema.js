@@ -30,7 +30,6 @@ export const MOST_DRILLS = 1000; // per pupil in "Mina framsteg"
 export const MOST_RESULTS = 5000; // in a class
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
-// eslint-disable-next-line no-control-regex
 const CONTROL = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/;
 
 // A pupil's name or number: trimmed, 1 to 40 characters, no control
