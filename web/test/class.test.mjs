@@ -706,7 +706,8 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
     }
-    assert.equal((await pupilRows(page)).length, 5);
+    // Said once it is kept; the table is drawn anew a moment after.
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5);
 
     // A pupil forgotten from the keyboard: the focus goes to the row now in
     // its place, after the last row to the one before, and once the class is
@@ -1066,7 +1067,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await klass.close();
     const privacy = await open(context, 'integritet.html');
     const words = await privacy.$eval('main', (element) => element.textContent.replace(/\s+/g, ' '));
-    for (const said of ['Inget skickas till någon server', 'ditt namn och dina resultat', 'För skolans dataskyddsombud', 'samtycke']) {
+    for (const said of ['Inget skickas till någon server', 'ditt namn, dina resultat och enhetens slumpade kod', 'För skolans dataskyddsombud', 'samtycke']) {
       assert.ok(words.includes(said), said);
     }
     assert.deepEqual(await violations(privacy), []);
