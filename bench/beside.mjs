@@ -8,32 +8,8 @@ import { resolve } from 'node:path';
 const sites = process.argv.slice(2, 4).map((path) => resolve(path));
 if (sites.length !== 2) throw new Error('usage: node bench/beside.mjs OLD-SITE NEW-SITE');
 const { launchBrowser, startServer } = await import('../web/test/browser.mjs');
+const { fromLink, fromStart } = await import('./first-question.mjs');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function fromStart(browser, origin) {
-  const page = await browser.newPage();
-  await page.goto(`${origin}/index.html`);
-  await page.waitForFunction(() => window.mulboTest.drillLoaded === true, { polling: 5 });
-  await page.click('[id="more-a"]');
-  const clicked = await page.evaluate(() => {
-    const at = performance.now();
-    document.getElementById('start').click();
-    return at;
-  });
-  await page.waitForFunction(() => window.mulboTest.firstQuestionAt !== null, { polling: 5 });
-  const shown = (await page.evaluate(() => window.mulboTest.firstQuestionAt)) - clicked;
-  await page.close();
-  return shown;
-}
-
-async function fromLink(browser, origin) {
-  const page = await browser.newPage();
-  await page.goto(`${origin}/index.html?-a+-m`);
-  await page.waitForFunction(() => window.mulboTest.firstQuestionAt !== null, { polling: 5 });
-  const shown = await page.evaluate(() => window.mulboTest.firstQuestionAt);
-  await page.close();
-  return shown;
-}
 
 const servers = await Promise.all(sites.map((root) => startServer(root)));
 const browser = await launchBrowser();

@@ -28,6 +28,7 @@ const tableFile = tableAt >= 0 ? words.splice(tableAt, 2)[1] : null;
 const site = resolve(words[0] ?? 'build-web/site');
 process.env.MULBO_SITE = site;
 const { launchBrowser, nextQuestion, startServer, touch } = await import('../web/test/browser.mjs');
+const { fromLink, fromStart } = await import('./first-question.mjs');
 const { default: lighthouse } = await import('../web/node_modules/lighthouse/core/index.js');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -86,32 +87,13 @@ const least = (name, value, target, shown) => rows.push([name, shown(value), sho
 const ms = (digits) => (value) => `${value.toFixed(digits)} ms`;
 try {
   // "Starta" once the chooser has fetched what the drill needs.
-  const fromStart = [];
-  for (let run = 0; run < 11; run++) {
-    const page = await browser.newPage();
-    await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => window.mulboTest.drillLoaded === true, { polling: 5 });
-    await page.click('[id="more-a"]');
-    const clicked = await page.evaluate(() => {
-      const at = performance.now();
-      document.getElementById('start').click();
-      return at;
-    });
-    await page.waitForFunction(() => window.mulboTest.firstQuestionAt !== null, { polling: 5 });
-    fromStart.push((await page.evaluate(() => window.mulboTest.firstQuestionAt)) - clicked);
-    await page.close();
-  }
-  most('"Starta" to the first question (median of 11)', median(fromStart), 60, ms(0));
+  const startTimes = [];
+  for (let run = 0; run < 11; run++) startTimes.push(await fromStart(browser, server.origin));
+  most('"Starta" to the first question (median of 11)', median(startTimes), 60, ms(0));
 
-  const fromLink = [];
-  for (let run = 0; run < 11; run++) {
-    const page = await browser.newPage();
-    await page.goto(`${server.origin}/index.html?-a+-m`);
-    await page.waitForFunction(() => window.mulboTest.firstQuestionAt !== null, { polling: 5 });
-    fromLink.push(await page.evaluate(() => window.mulboTest.firstQuestionAt));
-    await page.close();
-  }
-  most('a link `?-a+-m` to the first question, from navigation (median of 11)', median(fromLink), 150, ms(0));
+  const linkTimes = [];
+  for (let run = 0; run < 11; run++) linkTimes.push(await fromLink(browser, server.origin));
+  most('a link `?-a+-m` to the first question, from navigation (median of 11)', median(linkTimes), 150, ms(0));
 
   // What a phone shows.
   {

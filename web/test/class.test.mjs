@@ -162,6 +162,19 @@ async function qrModules(text) {
   return { size: code.getModuleCount(), dark: (row, column) => code.isDark(row, column) };
 }
 
+// Chromium whose camera shows the video at VIDEO, allowed without asking,
+// with a profile of its own (NAME-profile-*) in the suite's folder.
+function chromiumWithCamera(video, name) {
+  return puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    userDataDir: mkdtempSync(join(work, `${name}-profile-`)),
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  });
+}
+
 // A video file for chromium's fake camera: a few frames of the code, black
 // on white with its quiet border, in the middle of a grey picture.
 async function videoOfCode(text, path) {
@@ -422,6 +435,8 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     await page.click('#pupils button.forget[data-name="Adam"]');
     assert.match((await page.evaluate(() => window.confirmed)).at(-1), /Adam/);
     await page.waitForFunction(() => /^Adams resultat är borttagna\.$/.test(document.getElementById('class-notice').textContent));
+    // The table is drawn again a moment after the notice (under load, later).
+    await page.waitForFunction(() => !document.querySelector('#pupils tbody tr[data-name="Adam"]'));
     rows = await pupilRows(page);
     assert.deepEqual(rows.map((row) => row[0]), ['Zelda Öberg']);
     assert.equal(await heat(page, missed), [first, second].includes(missed) ? 1 : 0);
@@ -460,15 +475,7 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     // The class page's camera: chromium's fake camera shows the code.
     const video = join(work, 'code.y4m');
     await videoOfCode(link, video);
-    const profile = mkdtempSync(join(work, 'camera-profile-'));
-    const camera = await puppeteer.launch({
-      executablePath: findChromium(),
-      headless: true,
-      userDataDir: profile,
-      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
-        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    const camera = await chromiumWithCamera(video, 'camera');
     try {
       const scanPage = await open(camera.defaultBrowserContext(), 'klass.html');
       await scanPage.click('#scan');
@@ -736,6 +743,10 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     // drawn anew, and that is not what this looks at.
     await page.mouse.move(1, 1);
     await page.focus('#pasted');
+    // The pointer off the grid: a cell that comes to lie under it, where the
+    // last click left it, is told on hover (Firefox says so a moment after
+    // the layout moves, which may be after the focus below).
+    await page.mouse.move(0, 0);
     let stops = 0;
     let cell = null;
     for (let tab = 0; tab < 30 && cell === null; tab++) {
@@ -912,15 +923,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       facts: [{ code: 600 + HARD[index], wrongs: 1, listed: false }] })}`);
     const video = join(work, 'codes.y4m');
     await videoOfCodes(links, video, 12);
-    const profile = mkdtempSync(join(work, 'codes-profile-'));
-    const camera = await puppeteer.launch({
-      executablePath: findChromium(),
-      headless: true,
-      userDataDir: profile,
-      args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`,
-        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    const camera = await chromiumWithCamera(video, 'codes');
     try {
       const page = await camera.newPage();
       await page.setViewport(VIEWPORTS.laptop);

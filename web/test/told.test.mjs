@@ -2,21 +2,10 @@
 // read aloud from a question's operands, and the records of the end, all
 // there or none.
 import assert from 'node:assert/strict';
-import { accessSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
 
-import { site } from './browser.mjs';
+import { load, missing } from './site-modules.mjs';
 
-// The modules as the site has them: beside the table catalogue its build writes.
-let missing = null;
-try {
-  accessSync(join(site, 'tables.js'));
-} catch {
-  missing = `no site at ${site}: build it with emcmake cmake -S . -B build-web && cmake --build build-web`;
-}
-const load = (name) => (missing ? {} : import(pathToFileURL(join(site, name)).href));
 const { spokenQuestion, spokenVerdict } = await load('speech.js');
 const { recordsOf } = await load('facts.js');
 

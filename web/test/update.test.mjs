@@ -46,10 +46,12 @@ function sites(...names) {
 
 const comment = (text) => (source) => `${source}\n/* ${text} */\n`;
 
-// The service worker of the page's site has its version running.
+// The service worker of the page's site has its newest version running:
+// none installing, none installed and waiting to take over (its caches
+// are cleared only once it has), and the active one done activating.
 const activated = (page) => page.waitForFunction(async () => {
   const registration = await navigator.serviceWorker.ready;
-  return !registration.installing && registration.active.state === 'activated';
+  return !registration.installing && !registration.waiting && registration.active.state === 'activated';
 }, { polling: 50 });
 
 // Asks for the new version and waits until it is installed: waiting, or
@@ -99,10 +101,14 @@ describe('a new version of the site', { skip: skip ?? false }, () => {
       copies.publish('mulbo', { 'mulbo.wasm': UNLINKABLE_WASM, 'main.js': comment('the new version') });
       await checkForUpdate(page);
 
-      // "Kör igen" runs the version the page was loaded with.
+      // "Kör igen" runs the version the page was loaded with: its first
+      // question (not the last run's lines still on the screen), and no
+      // word that the program could not start.
       await page.click('#again');
-      await page.waitForFunction(() => window.mulboTest.lines().includes('100 frågor.') ||
-                                       document.getElementById('status').textContent !== '', { polling: 20 });
+      await page.waitForFunction(() => window.mulboTest.firstQuestionAt !== null ||
+                                       document.getElementById('status').textContent !== '' ||
+                                       !document.getElementById('problem').hidden, { polling: 20 });
+      assert.equal(await page.$eval('#problem', (element) => (element.hidden ? '' : element.textContent)), '');
       assert.equal(await page.$eval('#status', (element) => element.textContent), '');
       await page.waitForSelector('#update:not([hidden])');
       assert.equal(await page.$eval('#update', (element) => element.innerText), 'En ny version finns – ladda om');
