@@ -20,11 +20,12 @@ const dateText = (at) => new Date(at).toLocaleString('sv-SE', { dateStyle: 'shor
 
 export const CSV_HEAD = ['namn', 'datum', 'övning', 'frågor per minut', 'fråga', 'fel', 'kvar på övningslistan'];
 
-// `results`: the class's results as kept; the text of the file, its mark first.
+// `results`: the class's results as kept (each pupil in words where pupils.js
+// told them apart); the text of the file, its mark first.
 export function classCsv(results) {
   const rows = [CSV_HEAD];
   for (const result of results) {
-    const common = [result.name, dateText(result.at), drillInWords(result.args), result.rate];
+    const common = [result.who ?? result.name, dateText(result.at), drillInWords(result.args), result.rate];
     if (result.facts.length === 0) rows.push([...common, '', '', '']);
     for (const fact of result.facts) {
       const { kind, row, column } = factOfCode(fact.code);

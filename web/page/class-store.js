@@ -62,15 +62,11 @@ export async function removeFromClass(id) {
   tellChanged(STORE);
 }
 
-// Forgets every result of one pupil.
-export async function forgetPupil(name) {
+// Forgets every result of one pupil: those kept under `ids` (the pupil's
+// results as the page showed them; pupils.js tells who handed in what).
+export async function forgetPupil(ids) {
   await inTransaction([STORE], 'readwrite', (stores) => {
-    stores[STORE].openCursor().onsuccess = (event) => {
-      const cursor = event.target.result;
-      if (!cursor) return;
-      if (checkResult(cursor.value)?.name === name) cursor.delete();
-      cursor.continue();
-    };
+    for (const id of ids) stores[STORE].delete(id);
   });
   tellChanged(STORE);
 }

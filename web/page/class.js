@@ -19,6 +19,7 @@ import { classCsv } from './class-csv.js';
 import { inWeek, weekBefore, weeksOf } from './weeks.js';
 import { pupilFigures } from './pupil-figures.js';
 import { showPupils } from './pupils-table.js';
+import { withPupils } from './pupils.js';
 import { keepSiteOffline } from './offline.js';
 import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
   forgetSetAside, removeFromClass } from './class-store.js';
@@ -109,11 +110,13 @@ function closeOffer() {
 // "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
 const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
 
-function forgetPupil(name) {
+function forgetPupil({ key, name }) {
   if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
   const rows = [...$('pupils').tBodies[0].rows];
-  const at = rows.findIndex((row) => row.dataset.name === name);
-  forgetOnePupil(name).then(() => notice(`${genitive(name)} resultat är borttagna.`),
+  const at = rows.findIndex((row) => row.dataset.pupil === key);
+  // Every week's results of this pupil, not only the week shown.
+  const ids = latest.filter((result) => result.pupil === key).map((result) => result.id);
+  forgetOnePupil(ids).then(() => notice(`${genitive(name)} resultat är borttagna.`),
     () => notice(`Resultaten från ${name} gick inte att ta bort.`)).then(show).then(() => focusAfterForgetting(at));
 }
 
@@ -153,14 +156,14 @@ function classCounts(results) {
   for (const result of results) {
     for (const kind of kindsOf(result.args)) {
       if (!counts.has(kind)) counts.set(kind, { pupils: new Set(), facts: new Map() });
-      counts.get(kind).pupils.add(result.name);
+      counts.get(kind).pupils.add(result.pupil);
     }
     for (const fact of result.facts) {
       if (!counts.has(fact.kind)) counts.set(fact.kind, { pupils: new Set(), facts: new Map() });
       const kind = counts.get(fact.kind);
-      kind.pupils.add(result.name);
+      kind.pupils.add(result.pupil);
       if (!kind.facts.has(fact.code)) kind.facts.set(fact.code, new Set());
-      kind.facts.get(fact.code).add(result.name);
+      kind.facts.get(fact.code).add(result.pupil);
     }
   }
   return counts;
@@ -198,7 +201,7 @@ async function show() {
       'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
   }
   $('class-spoilt').hidden = kept.spoilt === 0 && $('class-spoilt-words').textContent === '';
-  const all = kept.results.sort((one, other) => one.name.localeCompare(other.name, 'sv') || one.at - other.at);
+  const all = withPupils(kept.results).sort((one, other) => one.who.localeCompare(other.who, 'sv') || one.at - other.at);
   latest = all;
   chooseWeek(all);
   const results = shownWeek === 'alla' ? all : inWeek(all, shownWeek);

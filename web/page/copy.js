@@ -74,7 +74,12 @@ export async function mergeCopy(parts) {
     };
     for (const drill of parts.drills) addNew(STORES.drills, drillKey(drill), drill, 'drills');
     for (const result of parts.results) addNew(STORES.results, resultKey(result), result, 'results');
-    for (const name of parts.names) stores[STORES.names].put({ name }, name);
+    // A name already here keeps its record (and the device's tag with it).
+    for (const name of parts.names) {
+      stores[STORES.names].getKey(name).onsuccess = (event) => {
+        if (event.target.result === undefined) stores[STORES.names].add({ name }, name);
+      };
+    }
     return count;
   });
   Object.assign(added, counted);

@@ -1,14 +1,17 @@
 // A pupil's result packed small, for a link's fragment or a QR code:
 //
-//     2.name.minute.command line.rate.count.facts.check
+//     3.name.device.minute.command line.rate.count.facts.check
 //
-// the name and command line escaped, the minute of the drill in base 36,
+// the name and command line escaped, the device's tag (device-tag.js:
+// eight base-36 characters, telling two pupils of one name on two devices
+// apart), the minute of the drill in base 36,
 // the number of facts that needed more tries, and per such fact three
 // base-64 characters (its kind and place; how often it was wrong, 1 to 31,
 // and whether it is still on the practice list). The check is six base-36
 // characters over all before it, so that a link cut short or altered is
-// refused. Links of version 1 (the same without count and check) are still
-// read, when they decode whole and every field is in range.
+// refused. Links of versions 2 (the same without the device) and 1
+// (without device, count and check) are still read, when they decode whole
+// and every field is in range: their device is unknown.
 
 import { factOfCode } from './facts.js';
 import { checkResult, MOST_WRONGS } from './schema.js';
@@ -55,10 +58,12 @@ function packFacts(facts) {
 // The drill's own file name (-f) stays on the pupil's device.
 const handedArguments = (args) => args.filter((word) => !/^[-/]f/.test(word));
 
-export function packResult({ name, at, args, rate, facts }) {
+// Without a device's tag (none could be kept), in version 2: the device unknown.
+export function packResult({ name, device = '', at, args, rate, facts }) {
   const minute = Math.floor(at / 60000).toString(36);
-  const body = ['2', escapeField(name), minute, escapeField(handedArguments(args).join(' ')),
-    String(Math.round(rate)), String(facts.length), packFacts(facts)].join('.');
+  const rest = [minute, escapeField(handedArguments(args).join(' ')), String(Math.round(rate)), String(facts.length),
+    packFacts(facts)];
+  const body = (device === '' ? ['2', escapeField(name), ...rest] : ['3', escapeField(name), device, ...rest]).join('.');
   return `${body}.${checkOf(body)}`;
 }
 
@@ -97,12 +102,16 @@ export function unpackResult(packed) {
   if (typeof packed !== 'string' || packed.length > 4000) return null;
   const fields = packed.split('.');
   let name, minute, args, rate, packedFacts;
+  let device = '';
   if (fields[0] === '1' && fields.length === 6) {
     [, name, minute, args, rate, packedFacts] = fields;
-  } else if (fields[0] === '2' && fields.length === 8) {
+  } else if ((fields[0] === '2' && fields.length === 8) || (fields[0] === '3' && fields.length === 9)) {
     let count;
-    [, name, minute, args, rate, count, packedFacts] = fields;
-    if (checkOf(fields.slice(0, 7).join('.')) !== fields[7] || !/^\d{1,4}$/.test(count)) return null;
+    if (fields[0] === '2') [, name, minute, args, rate, count, packedFacts] = fields;
+    else [, name, device, minute, args, rate, count, packedFacts] = fields;
+    if (checkOf(fields.slice(0, -1).join('.')) !== fields.at(-1) || !/^\d{1,4}$/.test(count)) return null;
+    // A version 3 link without its tag is no link the page makes.
+    if (fields[0] === '3' && device === '') return null;
     const facts = unpackFacts(packedFacts);
     if (facts === null || facts.length !== Number(count)) return null;
   } else {
@@ -118,5 +127,6 @@ export function unpackResult(packed) {
   } catch {
     return null;
   }
-  return checkResult({ name: decodedName, at: parseInt(minute, 36) * 60000, args: decodedArgs, rate: Number(rate), facts });
+  return checkResult({ name: decodedName, device, at: parseInt(minute, 36) * 60000, args: decodedArgs, rate: Number(rate),
+    facts });
 }

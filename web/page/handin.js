@@ -3,10 +3,12 @@
 // the result packed small (handin-format.js). The name field is empty after
 // every drill, so that on a shared tablet no child hands in under the name
 // of the one before; the names given on this device are offered to pick.
-// The name given files the drill under it in "Mina framsteg".
+// The name given files the drill under it in "Mina framsteg"; the link
+// carries the device's tag with it (device-tag.js).
 
 import { packResult } from './handin-format.js';
 import { namePupil } from './history.js';
+import { deviceTagFor } from './device-tag.js';
 import { qrPicture } from './qr.js';
 import { STORES, onKeptChange, readChecked } from './kept.js';
 import { checkName } from './schema.js';
@@ -20,7 +22,7 @@ function handInLink(packed) {
   return new URL(`klass.html#${packed}`, location.href).href;
 }
 
-function show() {
+async function show() {
   const typed = $('handin-name').value.trim();
   const name = checkName(typed);
   if (name === null) {
@@ -31,8 +33,11 @@ function show() {
     return;
   }
   $('handin-notice').textContent = '';
-  namePupil(name);
-  const link = handInLink(packResult({ ...result, name }));
+  const handed = result;
+  await namePupil(name);
+  const device = await deviceTagFor(name);
+  if (handed !== result) return; // a new drill meanwhile
+  const link = handInLink(packResult({ ...handed, name, device }));
   $('handin-code').replaceChildren(qrPicture(link, `QR-kod med ditt resultat, ${name}`));
   $('handin-link').href = link;
   $('handin-link').textContent = link;

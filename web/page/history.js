@@ -119,7 +119,10 @@ export async function namePupil(name) {
   try {
     const moved = await inTransaction([STORES.drills, STORES.names], 'readwrite', (stores) => {
       const outcome = { placed: null };
-      stores[STORES.names].put({ name: named }, named);
+      // Added once: a name kept here keeps the device's tag with it.
+      stores[STORES.names].getKey(named).onsuccess = (event) => {
+        if (event.target.result === undefined) stores[STORES.names].add({ name: named }, named);
+      };
       if (moving === null) return outcome;
       stores[STORES.drills].get(moving).onsuccess = (event) => {
         const drill = checkDrill(event.target.result);

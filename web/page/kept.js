@@ -16,7 +16,7 @@
 // "undan" and counted, so that the rest still works and clearing still
 // clears it.
 
-import { checkDrill, checkName, checkResult, drillKey, resultKey } from './schema.js';
+import { checkDrill, checkName, checkNameRecord, checkResult, drillKey, resultKey } from './schema.js';
 
 const DATABASE = 'mulbo';
 const VERSION = 1;
@@ -25,10 +25,7 @@ const LEGACY = { drills: 'mulbo.framsteg', results: 'mulbo.klass', name: 'mulbo.
 
 const CHECKS = {
   [STORES.drills]: checkDrill,
-  [STORES.names]: (value) => {
-    const name = checkName(value?.name);
-    return name === null ? null : { name };
-  },
+  [STORES.names]: checkNameRecord,
   [STORES.results]: checkResult,
 };
 

@@ -1,7 +1,8 @@
 // A figure per pupil, for the teacher to see who needs help: the facts
 // that needed several tries, the share of the questions right at once,
 // questions per minute, and the change in facts since the week before.
-// Pupils are told apart by name; results of one name are one pupil.
+// Pupils are told apart as pupils.js gives them (`pupil`, `who`); results
+// without those are told apart by name.
 
 import { tableOfSwitch } from './facts.js';
 import { weekBefore, weekOf } from './weeks.js';
@@ -19,13 +20,14 @@ export function questionsOf(args) {
 // once in the latest drill, and `change`: facts now minus facts in the
 // latest week before (within `all`), or null when there is none.
 export function pupilFigures(results, all = results) {
-  const byName = new Map();
+  const pupilOf = (result) => result.pupil ?? result.name;
+  const byPupil = new Map();
   for (const result of results) {
-    if (!byName.has(result.name)) byName.set(result.name, []);
-    byName.get(result.name).push(result);
+    if (!byPupil.has(pupilOf(result))) byPupil.set(pupilOf(result), []);
+    byPupil.get(pupilOf(result)).push(result);
   }
   const figures = [];
-  for (const [name, own] of byName) {
+  for (const [key, own] of byPupil) {
     own.sort((one, other) => one.at - other.at);
     const latest = own.at(-1);
     const facts = new Map();
@@ -43,14 +45,16 @@ export function pupilFigures(results, all = results) {
     const asked = questionsOf(latest.args);
     const atOnce = asked > 0 ? Math.max(0, Math.round(((asked - latest.facts.length) / asked) * 100)) : null;
     const week = weekOf(latest.at).key;
-    const before = weekBefore(all.filter((result) => result.name === name), week);
+    const theirs = all.filter((result) => pupilOf(result) === key);
+    const before = weekBefore(theirs, week);
     let change = null;
     if (before) {
-      const earlier = new Set(all.filter((result) => result.name === name && weekOf(result.at).key === before.key)
+      const earlier = new Set(theirs.filter((result) => weekOf(result.at).key === before.key)
         .flatMap((result) => result.facts.map((fact) => fact.code)));
       change = facts.size - earlier.size;
     }
-    figures.push({ name, latest, results: own, facts: [...facts.values()], missed: facts.size, atOnce, rate: latest.rate, change });
+    const name = latest.who ?? latest.name;
+    figures.push({ key, name, latest, results: own, facts: [...facts.values()], missed: facts.size, atOnce, rate: latest.rate, change });
   }
   return figures;
 }

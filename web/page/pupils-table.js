@@ -43,7 +43,7 @@ function head(table, redraw) {
   return row;
 }
 
-// Fills `table` with `figures` (pupil-figures.js); `forget(name)` when a
+// Fills `table` with `figures` (pupil-figures.js); `forget(figure)` when a
 // row's button is pressed. `neediest`: the button that sorts back.
 export function showPupils(table, figures, { forget, neediest }) {
   const redraw = () => showPupils(table, figures, { forget, neediest });
@@ -58,8 +58,8 @@ export function showPupils(table, figures, { forget, neediest }) {
   for (const figure of sorted(figures)) {
     const practise = figure.facts.map((fact) => `${fact.name} (${fact.wrongs} fel${fact.listed ? ', kvar' : ''})`);
     const button = element('button', { type: 'button', class: 'forget', 'data-name': figure.name }, `Ta bort ${figure.name}`);
-    button.addEventListener('click', () => forget(figure.name));
-    body.append(element('tr', { 'data-name': figure.name },
+    button.addEventListener('click', () => forget(figure));
+    body.append(element('tr', { 'data-name': figure.name, 'data-pupil': figure.key },
       element('td', { class: 'name' }, figure.name),
       element('td', { class: 'figure missed', 'data-missed': figure.missed }, String(figure.missed)),
       element('td', { class: 'figure at-once' }, figure.atOnce === null ? '–' : `${figure.atOnce} %`),

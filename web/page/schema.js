@@ -6,12 +6,15 @@
 // touches storage or the page.
 //
 // SCHEMA is the version of these shapes: records written carry it as `v`,
-// a copy file as `version`. A record without `v` is of the shape today's
-// page has always written, and is read as version 1.
+// a copy file as `version`. A record without `v` is of the shape the page
+// has always written, and is read as version 1. Version 2 adds a pupil's
+// device tag to a result and to a name kept here; a record or file of
+// version 1 is read as one of an unknown device.
 
 import { KINDS, factOfCode, gridOf, tableOfSwitch } from './facts.js';
 
-export const SCHEMA = 1;
+export const SCHEMA = 2;
+const READ_VERSIONS = [1, 2];
 
 // Dates: not before the program's web page existed, nor more than a day
 // ahead of this device's clock (two devices' clocks may differ a little).
@@ -93,7 +96,26 @@ export function checkFacts(value, args) {
 }
 
 const rateInRange = (rate) => Number.isInteger(rate) && rate >= 0 && rate <= MOST_RATE;
-const versionOk = (value) => value.v === undefined || value.v === SCHEMA;
+const versionOk = (value) => value.v === undefined || READ_VERSIONS.includes(value.v);
+
+// A device's tag: eight random base-36 characters, made once on the
+// pupil's device (device-tag.js) so that two pupils of one name on two
+// devices are told apart. Nothing personal, no secret. '' for a result
+// of an unknown device (a link made before the tag).
+const DEVICE_TAG = /^[0-9a-z]{8}$/;
+export function checkDevice(value) {
+  if (value === undefined || value === '') return '';
+  return typeof value === 'string' && DEVICE_TAG.test(value) ? value : null;
+}
+
+// A name of someone who practises here, as kept: { name, device } with
+// the device's tag where one has been made ('' where not).
+export function checkNameRecord(value) {
+  const name = checkName(value?.name);
+  const device = checkDevice(value?.device);
+  if (name === null || device === null) return null;
+  return device === '' ? { name } : { name, device };
+}
 
 // A drill of "Mina framsteg": { v, pupil, at, args, rate, ended, kinds, facts }.
 // `pupil` is '' for a drill kept without a name (as all were before names).
@@ -112,25 +134,28 @@ export function checkDrill(value) {
     ended: value.ended, kinds: [...value.kinds], facts };
 }
 
-// A pupil's result in the class: { v, name, at, args, rate, facts }, its
-// date to the minute as handed in.
+// A pupil's result in the class: { v, name, device, at, args, rate, facts },
+// its date to the minute as handed in, `device` '' where it is unknown.
 export function checkResult(value) {
   if (!isObject(value) || !versionOk(value)) return null;
   const name = checkName(value.name);
+  const device = checkDevice(value.device);
   const args = checkArguments(value.args);
-  if (name === null || args === null || !rateInRange(value.rate)) return null;
+  if (name === null || device === null || args === null || !rateInRange(value.rate)) return null;
   if (!dateInRange(value.at) || value.at % 60000 !== 0) return null;
   const facts = checkFacts(value.facts, args);
   if (facts === null) return null;
-  return { v: SCHEMA, name, at: value.at, args, rate: value.rate, facts };
+  return { v: SCHEMA, name, device, at: value.at, args, rate: value.rate, facts };
 }
 
 // The key a result is kept under: the same result however it was written
-// (a name escaped otherwise, a rate "05"), the facts in code order.
-export function resultKey({ name, at, args, rate, facts }) {
+// (a name escaped otherwise, a rate "05"), the facts in code order, and
+// the device's tag where it is known (a result of an unknown device keeps
+// the key it has always had).
+export function resultKey({ name, device = '', at, args, rate, facts }) {
   const sorted = [...facts].sort((one, other) => one.code - other.code)
     .map(({ code, wrongs, listed }) => `${code}:${wrongs}:${listed ? 1 : 0}`);
-  return JSON.stringify([name, at, args, rate, sorted]);
+  return JSON.stringify(device === '' ? [name, at, args, rate, sorted] : [name, at, args, rate, sorted, device]);
 }
 
 // The key a drill is kept under: its pupil and the moment it ended.
@@ -165,7 +190,7 @@ function checkList(value) {
 // spoilt } with `spoilt` the number of records set aside; null when the
 // file is no copy of this program's (or of a newer version).
 export function checkCopy(value) {
-  if (!isObject(value) || value.format !== COPY_FORMAT || value.version !== SCHEMA) return null;
+  if (!isObject(value) || value.format !== COPY_FORMAT || !READ_VERSIONS.includes(value.version)) return null;
   const parts = { drills: [], names: [], lists: [], results: [], spoilt: 0 };
   const each = (items, check, into) => {
     if (items === undefined) return true;

@@ -14,6 +14,8 @@ const { KINDS } = await load('facts.js');
 const { argumentsOfSearch, optionsOfSearch, searchOfDrill } = await load('commandline.js');
 const { inWeek, weekBefore, weekOf, weeksOf } = await load('weeks.js');
 const { NEEDIEST_FIRST, changeText, pupilFigures, questionsOf } = await load('pupil-figures.js');
+const { withPupils } = await load('pupils.js');
+const { checkOf, packResult, unpackResult } = await load('handin-format.js');
 
 const code = (kind, row, column) => KINDS.indexOf(kind) * 100 + row * 10 + column;
 
@@ -182,5 +184,53 @@ describe('weeks and who needs help', { skip: missing ?? false }, () => {
     assert.equal(questionsOf('-m -m -l'), 200);
     assert.equal(questionsOf('-d -fLISTA'), 90);
     assert.deepEqual([null, 0, 2, -3].map(changeText), ['ny', '±0', '+2', '−3']);
+  });
+});
+
+describe('two pupils of one name', { skip: missing ?? false }, () => {
+  const at = Date.UTC(2026, 11, 30, 9, 0);
+  const result = (name, device, minutes, facts = []) => ({ name, device, at: at + minutes * 60000, args: '-m', rate: 10, facts });
+  const who = (results) => withPupils(results).map((one) => one.who);
+  const rows = (results) => {
+    const all = withPupils(results);
+    return pupilFigures(all, all).map((figure) => [figure.name, figure.results.length]).sort();
+  };
+
+  test('a name on two devices is two pupils, lettered by who handed in first; one device stays one pupil', () => {
+    const cases = [
+      // [results as [name, device, minutes]], the pupils shown as [words, results]
+      [[['Ella', 'bbbbbbbb', 5], ['Ella', 'aaaaaaaa', 1], ['Ella', 'bbbbbbbb', 0]], [['Ella, enhet A', 2], ['Ella, enhet B', 1]]],
+      [[['Ella', 'aaaaaaaa', 0], ['Ella', 'aaaaaaaa', 9], ['Bo', 'aaaaaaaa', 1]], [['Bo', 1], ['Ella', 2]]],
+      // A link made before the tag: the pupil of that name, when there is one ...
+      [[['Ella', '', 0], ['Ella', 'aaaaaaaa', 9]], [['Ella', 2]]],
+      [[['Ella', '', 0], ['Ella', '', 9]], [['Ella', 2]]],
+      // ... and a pupil of its own where there are two.
+      [[['Ella', '', 0], ['Ella', 'aaaaaaaa', 9], ['Ella', 'cccccccc', 3]], [['Ella, enhet A', 1], ['Ella, enhet B', 1], ['Ella, okänd enhet', 1]]],
+    ];
+    for (const [given, expected] of cases) {
+      assert.deepEqual(rows(given.map(([name, device, minutes]) => result(name, device, minutes))), expected, JSON.stringify(given));
+    }
+    // The words stay the same in a week that has only one of them.
+    assert.deepEqual(who([result('Ella', 'bbbbbbbb', 0), result('Ella', 'aaaaaaaa', 20000)]), ['Ella, enhet A', 'Ella, enhet B']);
+  });
+
+  test('the hand-in carries the device\'s tag; links without it are read as of an unknown device', () => {
+    const hard = [{ code: 678, wrongs: 1, listed: false }];
+    const packed = packResult({ name: 'Ella', device: 'k3x9q0ab', at, args: ['-m'], rate: 12, facts: hard });
+    assert.match(packed, /^3\.Ella\.k3x9q0ab\./);
+    assert.equal(unpackResult(packed).device, 'k3x9q0ab');
+    // Version 2 (the tag unknown) and 1, as today's page makes them.
+    const older = packResult({ name: 'Ella', at, args: ['-m'], rate: 12, facts: hard });
+    assert.match(older, /^2\.Ella\.[0-9a-z]+\.-m\./);
+    assert.equal(unpackResult(older).device, '');
+    assert.equal(unpackResult(`1.Ella.${(at / 60000).toString(36)}.-m.12.KmC`).device, '');
+    // The tag is checked with the rest: altered, missing or of another shape, refused.
+    const fields = packed.split('.');
+    for (const device of ['k3x9q0ac', '', 'K3X9Q0AB', 'k3x9q0a', 'k3x9q0ab0']) {
+      const body = [...fields.slice(0, 2), device, ...fields.slice(3, -1)].join('.');
+      assert.equal(unpackResult(`${body}.${fields.at(-1)}`), null, device);
+      // Made with its own check, a tag of another shape is no tag either.
+      if (device !== 'k3x9q0ac') assert.equal(unpackResult(`${body}.${checkOf(body)}`), null, device);
+    }
   });
 });

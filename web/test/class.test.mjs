@@ -713,7 +713,8 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
     }
-    assert.equal((await pupilRows(page)).length, 5);
+    // Said once it is kept; the table is drawn anew a moment after.
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5);
 
     // A pupil forgotten from the keyboard: the focus goes to the row now in
     // its place, after the last row to the one before, and once the class is
@@ -845,6 +846,71 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     assert.deepEqual(await violations(page), []);
     assert.deepEqual(page.errors, []);
     await context.close();
+  });
+
+  test('two pupils of one name on two devices are two rows, told apart in words; one device\'s results stay one pupil', async () => {
+    // A drill with one mistake on a pupil's device, handed in under `names` in turn.
+    async function handedInOn(context, path, names) {
+      const page = await open(context, path);
+      await missOneAndEscape(page);
+      await page.keyboard.type('n');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForFunction(() => !document.getElementById('results').hidden);
+      const links = [];
+      for (const name of names) {
+        await page.$eval('#handin-name', (element) => { element.value = ''; });
+        await page.type('#handin-name', name);
+        await page.click('#handin');
+        await page.waitForFunction((before) => document.querySelector('#handin-code svg') &&
+          document.getElementById('handin-link').href !== before, {}, links.at(-1) ?? '');
+        links.push(await page.$eval('#handin-link', (element) => element.href));
+      }
+      const kept = await keptRecords(page, 'namn');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+      return { links, kept };
+    }
+    const tagOf = (link) => link.split('#')[1].split('.')[2];
+    const one = await shared.browser.createBrowserContext();
+    const other = await shared.browser.createBrowserContext();
+    const first = await handedInOn(one, 'index.html?-m', ['Ella', 'Bo']);
+    const again = await handedInOn(one, 'index.html?-d', ['Ella']);
+    const second = await handedInOn(other, 'index.html?-m', ['Ella']);
+    // Version 3 of the hand-in, with the device's tag: made once on each
+    // device, kept with the names given there.
+    for (const link of [...first.links, ...again.links, ...second.links]) assert.match(link, /#3\.Ella|#3\.Bo/);
+    const tag = tagOf(first.links[0]);
+    assert.match(tag, /^[0-9a-z]{8}$/);
+    assert.deepEqual([tagOf(first.links[1]), tagOf(again.links[0])], [tag, tag]);
+    assert.notEqual(tagOf(second.links[0]), tag);
+    assert.deepEqual(again.kept.map((record) => [record.name, record.device]).sort(), [['Bo', tag], ['Ella', tag]]);
+    assert.deepEqual(second.kept.map((record) => [record.name, record.device]), [['Ella', tagOf(second.links[0])]]);
+
+    const teacher = await shared.browser.createBrowserContext();
+    const page = await open(teacher, 'klass.html');
+    for (const link of [first.links[0], second.links[0], again.links[0], first.links[1]]) {
+      await page.$eval('#pasted', (element, text) => { element.value = text; }, link);
+      await page.click('#add-pasted');
+      await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+    }
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
+    const names = await page.$$eval('#pupils tbody td.name', (cells) => cells.map((cell) => cell.textContent).sort());
+    assert.deepEqual(names, ['Bo', 'Ella, enhet A', 'Ella, enhet B']);
+    // The first device's Ella has both drills: the division she did is in
+    // one row only. (The drills ended in the same minute, so which of the
+    // two is lettered A is the tags' order.)
+    const practised = await page.$$eval('#pupils tr', (rows) => rows.filter((row) => /^Ella, /.test(row.dataset.name ?? ''))
+      .map((row) => [row.dataset.name, /\//.test(row.querySelector('td.practise').textContent)]));
+    assert.deepEqual(practised.map(([, division]) => division).sort(), [false, true]);
+    const [otherElla] = practised.find(([, division]) => !division);
+    assert.match(await page.$eval('#class-grids', (element) => element.textContent), /3 elever/);
+    // Forgetting one Ella leaves the other's results.
+    await page.click(`#pupils button.forget[data-name="${otherElla}"]`);
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+    const kept = await keptRecords(page, 'klass');
+    assert.deepEqual(kept.map((result) => [result.name, result.device]).sort(), [['Bo', tag], ['Ella', tag], ['Ella', tag]]);
+    assert.deepEqual(page.errors, []);
+    for (const context of [one, other, teacher]) await context.close();
   });
 
   test('the camera takes one code after another without a tap, each pupil listed with a way to undo', {
@@ -1004,7 +1070,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await klass.close();
     const privacy = await open(context, 'integritet.html');
     const words = await privacy.$eval('main', (element) => element.textContent.replace(/\s+/g, ' '));
-    for (const said of ['Inget skickas till någon server', 'ditt namn och dina resultat', 'För skolans dataskyddsombud', 'samtycke']) {
+    for (const said of ['Inget skickas till någon server', 'ditt namn, dina resultat och enhetens slumpade kod', 'För skolans dataskyddsombud', 'samtycke']) {
       assert.ok(words.includes(said), said);
     }
     assert.deepEqual(await violations(privacy), []);

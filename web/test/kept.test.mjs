@@ -166,6 +166,8 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
         assert.match(await paste(page, first), /är med i klassen nu/);
         expectedNotice = await paste(page, second);
         assert.match(expectedNotice, /finns redan i klassen/);
+      } else if (row.how === 'both') {
+        for (const link of value.split(' | ')) assert.match(await paste(page, link), /är med i klassen nu/, link);
       } else if (row.how === 'cuts') {
         const at = value.indexOf('#') + 1;
         for (let end = value.length - 1; end > at; end--) {
@@ -250,8 +252,8 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
         assert.equal(kept, 1);
         assert.equal(shown, 1);
       } else {
-        const [, count, word] = row.expect.match(/^kept:(\d+)(\+word)?$/);
-        assert.equal(shown, Number(count), 'shown');
+        const [, count, rows, word] = row.expect.match(/^kept:(\d+)(?:,rows:(\d+))?(\+word)?$/);
+        assert.equal(shown, Number(rows ?? count), 'shown');
         assert.equal(kept, Number(count), 'kept');
         assert.equal(await spoiltWordShown(page, row.page), Boolean(word) && row.how !== 'copy', 'a word of what was set aside');
         if (row.how === 'legacy') {
@@ -324,7 +326,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     await drillOfOneMistake(page, 'j');
     assert.match(await page.evaluate(() => window.mulboTest.printed), /\(\s*1\)/, 'the list was printed');
     assert.ok(await page.$eval('#results', (element) => element.checkVisibility()));
-    assert.match(await handIn(page, 'Zelda'), /klass\.html#2\./);
+    assert.match(await handIn(page, 'Zelda'), /klass\.html#3\.Zelda\.[0-9a-z]{8}\./);
     await page.waitForFunction(() => document.querySelectorAll('#framsteg .rates li').length === 1);
     assert.ok(await page.$eval('#framsteg-spoilt', (element) => element.checkVisibility()));
     assert.equal((await keptRecords(page, 'undan')).length, 4);
@@ -465,7 +467,8 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     writeFileSync(join(downloads, name), saved.text);
     const copy = JSON.parse(readFileSync(join(downloads, name), 'utf8'));
     assert.equal(copy.format, 'mulbo-kopia');
-    assert.equal(copy.version, 1);
+    assert.equal(copy.version, 2);
+    assert.match(copy.class[0].device, /^[0-9a-z]{8}$/, "the class with its device tags");
     assert.deepEqual(copy.drills.map((drill) => drill.pupil), ['Anna']);
     assert.deepEqual(copy.names, ['Anna']);
     assert.deepEqual(copy.lists.map((list) => [list.name, Buffer.from(list.base64, 'base64').toString('utf8')]),
