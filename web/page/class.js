@@ -110,13 +110,15 @@ function closeOffer() {
 // "Ellas", and "Lukas" as it is: a name that ends in s, x or z takes no s.
 const genitive = (name) => (/[sxz]$/i.test(name) ? name : `${name}s`);
 
-function forgetPupil({ key, name }) {
+function forgetPupil({ key, name, latest: { name: typed } }) {
   if (!window.confirm(`Vill du ta bort resultaten från ${name} på den här enheten?`)) return;
   const rows = [...$('pupils').tBodies[0].rows];
   const at = rows.findIndex((row) => row.dataset.pupil === key);
   // Every week's results of this pupil, not only the week shown.
   const ids = latest.filter((result) => result.pupil === key).map((result) => result.id);
-  forgetOnePupil(ids).then(() => notice(`${genitive(name)} resultat är borttagna.`),
+  // "Ellas resultat", but "Resultaten från Ella, enhet A" where two are told apart.
+  const gone = name === typed ? `${genitive(name)} resultat är borttagna.` : `Resultaten från ${name} är borttagna.`;
+  forgetOnePupil(ids).then(() => notice(gone),
     () => notice(`Resultaten från ${name} gick inte att ta bort.`)).then(show).then(() => focusAfterForgetting(at));
 }
 

@@ -7,14 +7,14 @@
 //
 // SCHEMA is the version of these shapes: records written carry it as `v`,
 // a copy file as `version`. A record without `v` is of the shape the page
-// has always written, and is read as version 1. Version 2 adds a pupil's
-// device tag to a result and to a name kept here; a record or file of
-// version 1 is read as one of an unknown device.
+// has always written, and is read as version 1. A result's and a name's
+// device tag is a field added to version 1: a page that does not know it
+// reads the rest as before (and leaves the record where it is), and a
+// record without it is of an unknown device.
 
 import { KINDS, factOfCode, gridOf, tableOfSwitch } from './facts.js';
 
-export const SCHEMA = 2;
-const READ_VERSIONS = [1, 2];
+export const SCHEMA = 1;
 
 // Dates: not before the program's web page existed, nor more than a day
 // ahead of this device's clock (two devices' clocks may differ a little).
@@ -96,7 +96,7 @@ export function checkFacts(value, args) {
 }
 
 const rateInRange = (rate) => Number.isInteger(rate) && rate >= 0 && rate <= MOST_RATE;
-const versionOk = (value) => value.v === undefined || READ_VERSIONS.includes(value.v);
+const versionOk = (value) => value.v === undefined || value.v === SCHEMA;
 
 // A device's tag: eight random base-36 characters, made once on the
 // pupil's device (device-tag.js) so that two pupils of one name on two
@@ -190,7 +190,7 @@ function checkList(value) {
 // spoilt } with `spoilt` the number of records set aside; null when the
 // file is no copy of this program's (or of a newer version).
 export function checkCopy(value) {
-  if (!isObject(value) || value.format !== COPY_FORMAT || !READ_VERSIONS.includes(value.version)) return null;
+  if (!isObject(value) || value.format !== COPY_FORMAT || value.version !== SCHEMA) return null;
   const parts = { drills: [], names: [], lists: [], results: [], spoilt: 0 };
   const each = (items, check, into) => {
     if (items === undefined) return true;

@@ -906,6 +906,8 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     assert.match(await page.$eval('#class-grids', (element) => element.textContent), /3 elever/);
     // Forgetting one Ella leaves the other's results.
     await page.click(`#pupils button.forget[data-name="${otherElla}"]`);
+    await page.waitForFunction((said) => document.getElementById('class-notice').textContent === said, {},
+      `Resultaten från ${otherElla} är borttagna.`);
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
     const kept = await keptRecords(page, 'klass');
     assert.deepEqual(kept.map((result) => [result.name, result.device]).sort(), [['Bo', tag], ['Ella', tag], ['Ella', tag]]);

@@ -467,7 +467,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     writeFileSync(join(downloads, name), saved.text);
     const copy = JSON.parse(readFileSync(join(downloads, name), 'utf8'));
     assert.equal(copy.format, 'mulbo-kopia');
-    assert.equal(copy.version, 2);
+    assert.equal(copy.version, 1);
     assert.match(copy.class[0].device, /^[0-9a-z]{8}$/, "the class with its device tags");
     assert.deepEqual(copy.drills.map((drill) => drill.pupil), ['Anna']);
     assert.deepEqual(copy.names, ['Anna']);
