@@ -16,6 +16,7 @@
 // "undan" and counted, so that the rest still works and clearing still
 // clears it.
 
+import { counted } from './testing.js';
 import { checkDrill, checkName, checkNameRecord, checkResult, drillKey, resultKey } from './schema.js';
 
 const DATABASE = 'mulbo';
@@ -71,7 +72,7 @@ export async function inTransaction(names, mode, work) {
     let result;
     let transaction;
     try {
-      transaction = database.transaction(names, mode);
+      transaction = counted(database.transaction(names, mode));
       const stores = Object.fromEntries(names.map((name) => [name, transaction.objectStore(name)]));
       result = work(stores, transaction);
     } catch (error) {
@@ -113,7 +114,7 @@ function moveLegacy(database) {
     }
   };
   return new Promise((resolve) => {
-    const transaction = database.transaction(Object.values(STORES), 'readwrite');
+    const transaction = counted(database.transaction(Object.values(STORES), 'readwrite'));
     const aside = transaction.objectStore(STORES.aside);
     for (const value of parsed(drillsText)) {
       const drill = checkDrill(value);

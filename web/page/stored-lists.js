@@ -9,6 +9,7 @@
 // the browser runs such transactions one at a time across all tabs and
 // windows, and one that fails leaves the record as it was.
 
+import { counted } from './testing.js';
 import { printList } from './worksheet.js';
 
 const DATABASE = '/lists';
@@ -59,7 +60,7 @@ const isFolder = (record) =>
 
 function getRecord(database, key) {
   return new Promise((resolve, reject) => {
-    const transaction = database.transaction(STORE, 'readonly');
+    const transaction = counted(database.transaction(STORE, 'readonly'));
     const reading = transaction.objectStore(STORE).get(key);
     transaction.oncomplete = () => resolve(reading.result);
     transaction.onabort = () => reject(transaction.error);
@@ -108,7 +109,7 @@ export async function openList(name) {
       return new Promise((resolve) => {
         let transaction;
         try {
-          transaction = database.transaction(STORE, 'readwrite');
+          transaction = counted(database.transaction(STORE, 'readwrite'));
           const store = transaction.objectStore(STORE);
           const reading = store.get(key);
           reading.onsuccess = () => {
@@ -150,7 +151,7 @@ export async function openList(name) {
 export async function storedLists() {
   const database = await openDatabase();
   try {
-    const transaction = database.transaction(STORE, 'readonly');
+    const transaction = counted(database.transaction(STORE, 'readonly'));
     const store = transaction.objectStore(STORE);
     const [keys, records] = await Promise.all([done(store.getAllKeys()), done(store.getAll())]);
     return keys
@@ -167,7 +168,7 @@ export async function storedLists() {
 async function deleteList(name) {
   const database = await openDatabase();
   try {
-    const transaction = database.transaction(STORE, 'readwrite');
+    const transaction = counted(database.transaction(STORE, 'readwrite'));
     transaction.objectStore(STORE).delete(`${FOLDER}${name}`);
     await new Promise((resolve, reject) => {
       transaction.oncomplete = resolve;

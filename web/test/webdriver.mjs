@@ -217,21 +217,45 @@ class Page {
     return await this.send('POST', '/execute/sync', { script: 'return window.__mulboProblems || []', args: [] });
   }
 
+  // WebKitGTK leaves a database stuck for every later read-write
+  // transaction when a page is closed or left while one of its reads is
+  // still running; so a page is closed or left only once it has no
+  // transaction open (waited for a few seconds at most).
+  async settle() {
+    const until = Date.now() + 5000;
+    for (;;) {
+      let open = 0;
+      try {
+        open = await this.send('POST', '/execute/sync', {
+          script: 'return window.mulboTest ? window.mulboTest.openTransactions : 0', args: [],
+        });
+      } catch {
+        return; // no document
+      }
+      if (!open || Date.now() > until) return;
+      await sleep(20);
+    }
+  }
+
   async goto(url) {
+    await this.settle();
     await this.#keepProblems();
     await this.send('POST', '/url', { url });
   }
 
   async reload() {
+    await this.settle();
     await this.#keepProblems();
     await this.send('POST', '/refresh', {});
   }
 
   async goBack() {
+    await this.settle();
     await this.send('POST', '/back', {});
   }
 
   async goForward() {
+    await this.settle();
     await this.send('POST', '/forward', {});
   }
 
@@ -382,6 +406,7 @@ class Page {
   }
 
   async close() {
+    await this.settle();
     if (this.browser.pages.length > 1) {
       await this.send('DELETE', '/window');
       this.browser.current = null;
@@ -484,6 +509,7 @@ export class WebKitBrowser {
   }
 
   async close() {
+    for (const page of this.pages ?? []) await page.settle().catch(() => {});
     if (this.session?.id) {
       await this.session.send('DELETE', '').catch(() => {});
       this.session.id = null;
