@@ -60,7 +60,8 @@ const resultText = (result) => {
 };
 
 // Keeps a result; tells what came of it only once it is kept (or not).
-async function keepResult(result, { undo = false } = {}) {
+// `kept` runs as soon as it is kept, before anything is told or drawn.
+async function keepResult(result, { undo = false, kept = () => {} } = {}) {
   let outcome;
   try {
     outcome = await addToClass(result, { refused: keptWord });
@@ -72,19 +73,20 @@ async function keepResult(result, { undo = false } = {}) {
     notice(`Resultatet från ${result.name} finns redan i klassen.`);
     return false;
   }
+  kept();
   notice(`${result.name} är med i klassen nu.`, undo ? () => removeFromClass(resultKey(result)).then(show) : null);
   await show();
   return true;
 }
 
 // A link, typed, pasted or scanned, by the teacher: added at once.
-async function addResult(text) {
+async function addResult(text, kept) {
   const { result, refused } = resultOfLink(text);
   if (!result) {
     notice(refused);
     return false;
   }
-  return keepResult(result, { undo: true });
+  return keepResult(result, { undo: true, kept });
 }
 
 // A link opened on this page: shown, added only when the teacher says so.
@@ -298,7 +300,11 @@ async function addPasted() {
     notice('Klistra in elevens länk i fältet först.');
     return;
   }
-  if (await addResult(text)) $('pasted').value = '';
+  // Emptied once the link is kept, before the class is drawn anew, and only
+  // if it still holds that link: what the teacher types meanwhile stays.
+  await addResult(text, () => {
+    if ($('pasted').value.trim() === text) $('pasted').value = '';
+  });
 }
 $('add-pasted').addEventListener('click', addPasted);
 $('pasted').addEventListener('keydown', (event) => {

@@ -708,7 +708,22 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await page.keyboard.press('Enter');
     assert.equal(await notice(), 'Det där är ingen länk. Öppna eller klistra in elevens hela länk.');
     await page.$eval('#pasted', (element) => { element.value = ''; });
-    for (const one of packed.slice(1)) {
+    // The next link typed the moment the last one is said to be in the class
+    // stays in the field while the class is drawn anew.
+    await page.type('#pasted', `${origin()}/klass.html#${packed[1]}`);
+    await page.evaluate(() => {
+      const said = document.getElementById('class-notice');
+      new MutationObserver((changes, observer) => {
+        if (!/är med i klassen nu/.test(said.textContent)) return;
+        observer.disconnect();
+        document.getElementById('pasted').value = 'nästa';
+      }).observe(said, { childList: true, subtree: true, characterData: true });
+    });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+    assert.equal(await page.$eval('#pasted', (element) => element.value), 'nästa');
+    await page.$eval('#pasted', (element) => { element.value = ''; });
+    for (const one of packed.slice(2)) {
       await page.type('#pasted', `${origin()}/klass.html#${one}`);
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
