@@ -11,9 +11,13 @@ let keyAfterEnd = null;
 // The last message the program told before it ended (the one that ended
 // it), with the row of the screen's record where it ends.
 let message = null;
+// Whether this run asked a question: a list that could not be written at
+// the end of a drill is no reason not to drill again.
+let asked = false;
 
 export function messageTold(event) {
   if (event.kind === 'message') message = event;
+  if (event.kind === 'question') asked = true;
 }
 
 const words = {
@@ -24,6 +28,7 @@ const words = {
 
 export function resetEnd() {
   message = null;
+  asked = false;
   $('after').hidden = true;
   $('problem').hidden = true;
   $('problem').textContent = '';
@@ -45,11 +50,13 @@ export function showFailure(text) {
 }
 
 export function showEnd(code) {
-  // A bad command line, or a file that cannot be used: running the same
-  // again would only show the same message.
+  // A bad command line, or a file that cannot be used: the program said why.
   const refused = code === 1 || code === 2;
-  endedAt = refused ? -Infinity : performance.now();
-  $('again').hidden = refused;
+  // Refused before any question, running the same again would only show
+  // the same message.
+  const refusedAtStart = refused && !asked;
+  endedAt = refusedAtStart ? -Infinity : performance.now();
+  $('again').hidden = refusedAtStart;
   $('after').hidden = false;
   $('status').textContent = words[code] ?? (refused ? '' : 'Övningen avbröts.');
   // Any other end: its status is for the teacher, folded away.

@@ -112,7 +112,12 @@ function start(args) {
   runDrill(args, {
     printList: (bytes) => withRest((page) => page.printList(bytes, { withoutAnswers: withoutAnswers() })),
     openList: (name) => withRest((page) => page.openList(name)).then((list) => list && keptWhenAppended(list)),
-    failed: showFailure,
+    // A link's drill that cannot start: the rest of the page is set up all
+    // the same (the lists, the progress, a newer version to load).
+    failed: (text) => {
+      showFailure(text);
+      loadRestNow();
+    },
     keypad: keypadWanted(),
   });
 }

@@ -197,6 +197,8 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     assert.ok(!lines.includes('Gör om detta någon annan gång.'), lines.join('\n'));
     assert.equal(await page.evaluate(() => window.printAsked), 0);
     assert.match(await page.$eval('#problem', (element) => element.textContent), /kunde inte skrivas/);
+    // The drill itself ran: it can be run again from here.
+    assert.equal(await page.$eval('#again', (element) => element.hidden), false);
     return { context, page, online: () => { network = 'up'; } };
   }
 

@@ -134,6 +134,38 @@ describe('a new version of the site', { skip: skip ?? false }, () => {
     }
   });
 
+  // A version whose program cannot start, opened on a link: the pupil is
+  // told so, and the page is set up all the same, so that a mended version
+  // is offered as soon as it is here.
+  test('a link\'s drill that cannot start still offers the next version', async () => {
+    const copies = sites('mulbo');
+    const server = await startServer(copies.root, { maxAge: 'none' });
+    const address = `${server.origin}/mulbo/index.html`;
+    try {
+      const page = await open(address);
+      await activated(page);
+      const wasm = readFileSync(join(copies.folder('mulbo'), 'mulbo.wasm'));
+      copies.publish('mulbo', { 'mulbo.wasm': UNLINKABLE_WASM, 'main.js': comment('broken') });
+      await checkForUpdate(page);
+      // The broken version takes over with the next page loaded.
+      await page.goto(`${address}?-a`);
+      await activated(page);
+      await page.waitForSelector('#problem:not([hidden])');
+      assert.match(await page.$eval('#problem', (element) => element.textContent), /gick inte att starta/);
+
+      copies.publish('mulbo', { 'mulbo.wasm': wasm, 'main.js': comment('mended') });
+      await page.goto(`${address}?-a`);
+      await page.waitForSelector('#problem:not([hidden])');
+      await page.waitForSelector('#update:not([hidden])');
+      await Promise.all([page.waitForNavigation(), page.click('#reload')]);
+      await waitForLine(page, /^100 frågor\.$/);
+      await page.close();
+    } finally {
+      await server.stop();
+      copies.remove();
+    }
+  });
+
   test('the new version\'s cache holds the new files, not those the browser kept', async () => {
     const copies = sites('mulbo');
     const server = await startServer(copies.root);
