@@ -42,7 +42,7 @@ export function showSuggestion(box, suggested) {
   }
   const link = drillLink(suggested.args);
   const next = suggested.group ? `Nästa: ${suggested.group} (övningen ${suggested.table.toLowerCase()})` : `Nästa: ${suggested.table}`;
-  const big = element('button', { type: 'button', id: 'suggestion-big', class: 'control' }, 'Visa koden stort');
+  const big = element('button', { type: 'button', id: 'suggestion-big', class: 'control' }, 'Visa QR-koden stort');
   big.addEventListener('click', () => showBigCode(link, next));
   box.replaceChildren(
     element('p', { class: 'suggestion-next' }, `${next}.`),
