@@ -192,6 +192,38 @@ describe(named('the drill on every screen'), { skip: skip ?? false }, () => {
     }
   });
 
+  test('the end of a drill leaves the terminal as wide as it was, and "Kör igen" clear of it', async () => {
+    for (const screen of [...SCREENS, { ...SCREENS[3], name: 'Chromebook with the keypad', keypad: true }]) {
+      const page = await open(screen);
+      const asked = await start(page, { keypad: screen.keypad });
+      await page.keyboard.type(`${asked.answer + 1}\r`);
+      await nextQuestion(page, asked.row);
+      await page.keyboard.press('Escape');
+      await waitForLine(page, /\[nj\] $/);
+      // The terminal is fitted to a new width on the next frame: measured
+      // once two frames have passed.
+      const measure = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+        const box = (id) => {
+          const { left, right, top, bottom } = document.getElementById(id).getBoundingClientRect();
+          return { left, right, top, bottom };
+        };
+        resolve({ terminal: box('terminal-frame'), scale: document.getElementById('terminal').style.transform, after: box('after') });
+      })));
+      const during = await page.evaluate(measure);
+      await page.keyboard.press('n');
+      assert.equal(await waitForEnd(page), 0);
+      await page.waitForSelector('#again', { visible: true });
+      const ended = await page.evaluate(measure);
+      const where = `${screen.name}: during the drill ${JSON.stringify(during)}, at its end ${JSON.stringify(ended)}`;
+      const across = ({ terminal, scale }) => [terminal.left, terminal.right, scale];
+      assert.deepEqual(across(ended), across(during), where);
+      const { terminal, after } = ended;
+      assert.ok(after.right <= terminal.left || after.left >= terminal.right || after.bottom <= terminal.top ||
+                after.top >= terminal.bottom, where);
+      await page.close();
+    }
+  });
+
   test('the picture of a drill: squares of 44 px on a phone, the page no wider, and a tapped square\'s words in sight', async () => {
     for (const screen of [SCREENS[0], SCREENS[3]]) {
       const page = await open(screen);

@@ -54,28 +54,46 @@ async function startXServer() {
     createInterface({ input: child.stdio[3] }).once('line', resolve);
     child.once('exit', () => reject(new Error(`Xvfb ended: ${said}`)));
   });
-  return { child, display: `:${display.trim()}` };
+  return { child, display: `:${display.trim()}`, said: () => said };
 }
+
+// How a child process stands: running, or how it ended.
+const state = (child) => {
+  if (!child) return 'not started';
+  if (child.exitCode !== null) return `ended with status ${child.exitCode}`;
+  return child.signalCode !== null ? `ended by ${child.signalCode}` : 'running';
+};
 
 class WebDriverError extends Error {}
 
 class Session {
-  constructor(base) {
+  // `lost()`: what is known of the driver and the browser when the session
+  // is gone, said with the error.
+  constructor(base, lost) {
     this.base = base;
     this.id = null;
+    this.lost = lost;
   }
 
   async send(method, path, body) {
-    const response = await fetch(`${this.base}${this.id ? `/session/${this.id}` : ''}${path}`, {
-      method,
-      // A browser that never starts or answers fails the test, not the run.
-      signal: AbortSignal.timeout(path === '/session' ? 30000 : 660000),
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
+    let response;
+    try {
+      response = await fetch(`${this.base}${this.id ? `/session/${this.id}` : ''}${path}`, {
+        method,
+        // A browser that never starts or answers fails the test, not the run.
+        signal: AbortSignal.timeout(path === '/session' ? 30000 : 660000),
+        headers: { 'Content-Type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+    } catch (error) {
+      if (this.id) error.message += `; ${this.lost()}`;
+      throw error;
+    }
     const reply = await response.json();
     if (!response.ok) {
-      const error = new WebDriverError(`${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
+      let message = `${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`;
+      if (reply.value?.error === 'invalid session id') message += `; ${this.lost()}`;
+      const error = new WebDriverError(message);
       error.code = reply.value?.error;
       throw error;
     }
@@ -152,7 +170,7 @@ class ElementHandle extends Handle {
     }
   }
 
-  async click() { await this.page.send('POST', `/element/${this.id}/click`, {}); }
+  click() { return this.page.clickElement(this.value, 'an element'); }
 
   evaluate(fn, ...args) { return this.page.evaluate(fn, this.value, ...args); }
 
@@ -342,8 +360,24 @@ class Page {
   }
 
   async click(selector) {
-    const element = await this.#element(selector);
-    await this.send('POST', `/element/${element}/click`, {});
+    await this.clickElement({ [ELEMENT]: await this.#element(selector) }, selector);
+  }
+
+  // A click the driver refuses says on what, and where the element and the
+  // page were scrolled to then.
+  async clickElement(element, what) {
+    try {
+      await this.send('POST', `/element/${element[ELEMENT]}/click`, {});
+    } catch (error) {
+      if (!(error instanceof WebDriverError) || error.code === 'invalid session id') throw error;
+      const seen = await this.evaluate((target) => {
+        const box = target.getBoundingClientRect();
+        return { box: { left: box.left, top: box.top, width: box.width, height: box.height }, scrollX, scrollY,
+                 innerWidth, innerHeight };
+      }, element).catch((reason) => ({ unreadable: String(reason) }));
+      error.message = `click on ${what}: ${error.message} (the page then: ${JSON.stringify(seen)})`;
+      throw error;
+    }
   }
 
   // No touch here: a tap is a click.
@@ -450,7 +484,7 @@ export class WebKitBrowser {
     for (const stream of [this.driver.stdout, this.driver.stderr]) {
       createInterface({ input: stream }).on('line', (line) => this.consoleLines.push(line));
     }
-    this.session = new Session(`http://127.0.0.1:${port}`);
+    this.session = new Session(`http://127.0.0.1:${port}`, () => this.#lost());
     // The driver listens a moment after it starts.
     for (let tries = 0; ; tries++) {
       try {
@@ -473,6 +507,14 @@ export class WebKitBrowser {
     await this.session.send('POST', '/timeouts', { script: 600000, pageLoad: 60000 });
     this.spare = await this.session.send('GET', '/window');
     this.current = this.spare;
+  }
+
+  // What the driver, the shell and the X server said, for an error that
+  // ends the session.
+  #lost() {
+    const lines = this.consoleLines.slice(-40);
+    return `WebKitWebDriver ${state(this.driver)}, Xvfb ${state(this.x?.child)}` +
+      `${this.x?.said() ? `, saying: ${this.x.said()}` : ''}; the driver's and the shell's last lines:\n${lines.join('\n')}`;
   }
 
   // Runs `command` once the commands before it are done.
