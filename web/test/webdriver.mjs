@@ -86,15 +86,20 @@ class Session {
         body: body === undefined ? undefined : JSON.stringify(body),
       });
     } catch (error) {
-      if (this.id) error.message += `; ${this.lost()}`;
+      if (this.id) {
+        error.message += `; ${this.lost()}`;
+        error.sessionLost = true;
+      }
       throw error;
     }
     const reply = await response.json();
     if (!response.ok) {
       let message = `${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`;
-      if (reply.value?.error === 'invalid session id') message += `; ${this.lost()}`;
+      const lost = reply.value?.error === 'invalid session id';
+      if (lost) message += `; ${this.lost()}`;
       const error = new WebDriverError(message);
       error.code = reply.value?.error;
+      error.sessionLost = lost;
       throw error;
     }
     return reply.value;
@@ -334,7 +339,8 @@ class Page {
         // A slice at a time, so that other pages' commands come between.
         outcome = await this.#run(poll, [interval, Math.max(0, Math.min(SLICE_MS, ends - Date.now())), ...args]);
       } catch (error) {
-        if (Date.now() >= ends) throw error;
+        // A browser that is gone will not come back.
+        if (error.sessionLost || Date.now() >= ends) throw error;
         await sleep(interval);
         continue;
       }
@@ -512,9 +518,22 @@ export class WebKitBrowser {
   // What the driver, the shell and the X server said, for an error that
   // ends the session.
   #lost() {
-    const lines = this.consoleLines.slice(-40);
-    return `WebKitWebDriver ${state(this.driver)}, Xvfb ${state(this.x?.child)}` +
-      `${this.x?.said() ? `, saying: ${this.x.said()}` : ''}; the driver's and the shell's last lines:\n${lines.join('\n')}`;
+    let shell = 'not started';
+    try {
+      const pid = Number(readFileSync(join(this.folder, 'shell.pid'), 'utf8'));
+      try {
+        process.kill(pid, 0);
+        shell = `running (${pid})`;
+      } catch {
+        shell = `gone (${pid})`;
+      }
+    } catch {
+      // it never said its process id
+    }
+    const x = state(this.x?.child);
+    return `the shell ${shell}, WebKitWebDriver ${state(this.driver)}, Xvfb ${x}` +
+      `${x === 'running' ? '' : `, saying: ${this.x?.said()}`}; the driver's and the shell's last lines:\n` +
+      this.consoleLines.slice(-40).join('\n');
   }
 
   // Runs `command` once the commands before it are done.

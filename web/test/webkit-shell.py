@@ -15,7 +15,11 @@
 #                (under automation WebKit ignores window.print()), on A4
 #                as a print with no dialog comes out; print-N.done follows
 #                once the file is whole, holding an error if it failed.
-#   data/        the website data (storage) of the shell's windows.
+#   data/        the website data (storage) of the shell's windows;
+#   shell.pid    the shell's process id.
+# What ends the shell, or a window's web process, is said on stderr, which
+# the driver hands on to the tests.
+import faulthandler
 import os
 import sys
 
@@ -87,6 +91,7 @@ def new_view(context):
                     lambda _manager, message: print_view(view, message.get_js_value().to_int32()))
     manager.register_script_message_handler('mulboPrint')
     view.connect('close', lambda v: close_view(v))
+    view.connect('web-process-terminated', on_web_process_terminated)
     window = Gtk.Window()
     window.set_decorated(False)
     window.set_default_size(1024, 768)
@@ -102,10 +107,19 @@ def close_view(view):
         windows.remove(window)
     window.destroy()
     if not windows:
+        print(f'{NAME}: its last window is closed: it ends', file=sys.stderr, flush=True)
         Gtk.main_quit()
 
 
+def on_web_process_terminated(view, reason):
+    print(f'{NAME}: the web process of {view.get_uri()} ended: {reason.value_nick}', file=sys.stderr, flush=True)
+
+
 def main():
+    # A crash says where it was.
+    faulthandler.enable()
+    with open(os.path.join(folder, 'shell.pid'), 'w', encoding='utf-8') as file:
+        file.write(str(os.getpid()))
     data = os.path.join(folder, 'data')
     manager = WebKit2.WebsiteDataManager(base_data_directory=data, base_cache_directory=os.path.join(data, 'cache'))
     context = WebKit2.WebContext(website_data_manager=manager)
