@@ -1,8 +1,10 @@
 // The class page: pupils' results, handed in as links (their fragment) or
-// QR codes, gathered in the class kept on the teacher's own device
-// (class-store.js). A heat map of the facts that needed more tries, the
-// pupils, a suggested next drill, an A4 class sheet, a CSV file, and
-// forgetting a pupil or the whole class.
+// QR codes, gathered in the teacher's classes kept on the teacher's own
+// device (class-store.js). One class is open at a time, the one last
+// chosen on this device: what comes in goes into it, and everything shown
+// is of it. A heat map of the facts that needed more tries, the pupils, a
+// suggested next drill, an A4 class sheet, a CSV file, and forgetting a
+// pupil or the whole class; making, renaming and removing classes.
 //
 // A link opened on this page only shows whose result it is and what it
 // holds: it joins the class when the teacher says so. A code the teacher
@@ -21,10 +23,10 @@ import { pupilFigures } from './pupil-figures.js';
 import { showPupils } from './pupils-table.js';
 import { withPupils } from './pupils.js';
 import { keepSiteOffline } from './offline.js';
-import { addToClass, classResults, forgetClass as forgetWholeClass, forgetPupil as forgetOnePupil, onClassChange,
-  forgetSetAside, removeFromClass } from './class-store.js';
+import { addToClass, classResults, forgetClass as forgetWholeClass, forgetResults, forgetSetAside, makeClass,
+  onClassChange, readClasses, rememberClass, rememberedClass, renameClass } from './class-store.js';
 import { resultOfLink } from './class-import.js';
-import { resultKey } from './schema.js';
+import { FIRST_CLASS, MOST_NAME, checkClassName, keptKey } from './schema.js';
 import { setUpCopies } from './copy.js';
 import { clearScanned, logScanned } from './scan-log.js';
 
@@ -33,6 +35,10 @@ const $ = (id) => document.getElementById(id);
 // ---- The class on this device -------------------------------------------------
 
 let latest = []; // the results as last shown
+let classes = []; // the classes as last read, each { id, name }
+let openClass = rememberedClass(); // the id of the class open in this tab
+
+const openName = () => classes.find((one) => one.id === openClass)?.name ?? '';
 
 function notice(text, undo = null) {
   $('class-notice').textContent = text;
@@ -62,19 +68,26 @@ const resultText = (result) => {
 // Keeps a result; tells what came of it only once it is kept (or not).
 // `kept` runs as soon as it is kept, before anything is told or drawn.
 async function keepResult(result, { undo = false, kept = () => {} } = {}) {
+  const id = openClass;
+  const into = openName();
   let outcome;
   try {
-    outcome = await addToClass(result, { refused: keptWord });
+    outcome = await addToClass(result, id, { refused: keptWord });
   } catch {
     notice(`Resultatet från ${result.name} gick inte att spara. Det finns kanske ingen plats kvar.`);
     return false;
   }
   if (outcome === 'already') {
-    notice(`Resultatet från ${result.name} finns redan i klassen.`);
+    notice(`Resultatet från ${result.name} finns redan i ${into}.`);
+    return false;
+  }
+  if (outcome === 'gone') {
+    notice(`${into} finns inte längre på den här enheten, så resultatet från ${result.name} sparades inte. Välj en klass och försök igen.`);
+    await show();
     return false;
   }
   kept();
-  notice(`${result.name} är med i klassen nu.`, undo ? () => removeFromClass(resultKey(result)).then(show) : null);
+  notice(`${result.name} är med i ${into} nu.`, undo ? () => forgetResults([keptKey(result, id)]).then(show) : null);
   await show();
   return true;
 }
@@ -95,13 +108,18 @@ async function addResult(text, kept) {
 let incoming = null;
 function offer(result) {
   incoming = result;
-  $('incoming-what').textContent = `Vill du lägga till det här resultatet i klassen? ${resultText(result)}.`;
+  askOffered();
   $('incoming').hidden = false;
   $('incoming-add').disabled = true;
   setTimeout(() => {
     if (incoming === result) $('incoming-add').disabled = false;
   }, 800);
   notice('');
+}
+
+// The question names the class open now (the teacher may pick another first).
+function askOffered() {
+  if (incoming) $('incoming-what').textContent = `Vill du lägga till det här resultatet i ${openName()}? ${resultText(incoming)}.`;
 }
 
 function closeOffer() {
@@ -120,7 +138,7 @@ function forgetPupil({ key, name, latest: { name: typed } }) {
   const ids = latest.filter((result) => result.pupil === key).map((result) => result.id);
   // "Ellas resultat", but "Resultaten från Ella, enhet A" where two are told apart.
   const gone = name === typed ? `${genitive(name)} resultat är borttagna.` : `Resultaten från ${name} är borttagna.`;
-  forgetOnePupil(ids).then(() => notice(gone),
+  forgetResults(ids).then(() => notice(gone),
     () => notice(`Resultaten från ${name} gick inte att ta bort.`)).then(show).then(() => focusAfterForgetting(at));
 }
 
@@ -133,10 +151,114 @@ function focusAfterForgetting(at) {
   else $('sheet-title').focus();
 }
 
+// The open class with its results; the only class stays, emptied.
 function forgetClass() {
-  if (!window.confirm('Vill du ta bort hela klassen på den här enheten?')) return;
-  forgetWholeClass().then(() => notice('Klassen är borttagen.'), () => notice('Klassen gick inte att ta bort.'))
-    .then(show).then(() => $('sheet-title').focus());
+  const name = openName();
+  const only = classes.length === 1;
+  if (!window.confirm(only ? `Vill du ta bort alla resultat i ${name} på den här enheten?`
+    : `Vill du ta bort ${name} och alla resultat i den på den här enheten?`)) return;
+  forgetWholeClass(openClass).then((outcome) => {
+    classNotice(outcome === 'emptied' ? `Resultaten i ${name} är borttagna.` : `${name} är borttagen.`);
+  }, () => classNotice(`${name} gick inte att ta bort.`)).then(show).then(() => $('class-open').focus());
+}
+
+// ---- The classes -----------------------------------------------------------------
+
+function classNotice(text) {
+  $('classes-notice').textContent = text;
+}
+
+// Why a class's name cannot be kept, or null when it can.
+function nameProblem(text) {
+  const name = text.trim();
+  if (name === '') return 'Skriv ett namn på klassen först.';
+  if ([...name].length > MOST_NAME) return `Namnet får vara högst ${MOST_NAME} tecken.`;
+  if (checkClassName(name) === null) return 'Namnet har tecken som inte går att spara. Skriv det med bokstäver och siffror.';
+  if (classes.some((one) => one.id !== naming && one.name.toLocaleLowerCase('sv') === name.toLocaleLowerCase('sv'))) {
+    return `Det finns redan en klass som heter ${name}.`;
+  }
+  return null;
+}
+
+// The name field, for a new class (`naming` null) or to rename the open one.
+let naming = null;
+function startNaming(id) {
+  naming = id;
+  $('class-name-label').textContent = id === null ? 'Namn på den nya klassen:' : `Nytt namn på ${openName()}:`;
+  $('class-name').value = id === null ? '' : openName();
+  $('class-naming').hidden = false;
+  classNotice('');
+  $('class-name').focus();
+  $('class-name').select();
+}
+
+function stopNaming() {
+  const back = naming === null ? 'class-new' : 'class-rename';
+  $('class-naming').hidden = true;
+  $(back).focus();
+}
+
+async function saveName() {
+  const text = $('class-name').value;
+  const problem = nameProblem(text);
+  if (problem) {
+    classNotice(problem);
+    $('class-name').focus();
+    return;
+  }
+  const name = text.trim();
+  let said;
+  try {
+    if (naming === null) {
+      const { outcome, id } = await makeClass(name);
+      if (outcome === 'made') {
+        openClass = id;
+        rememberClass(id);
+        shownWeek = 'alla';
+      }
+      said = { made: `${name} är gjord och öppen. Nya resultat hamnar i den.`, taken: `Det finns redan en klass som heter ${name}.`,
+        full: 'Det går inte att göra fler klasser på den här enheten.', bad: nameProblem('') }[outcome];
+      if (outcome !== 'made') {
+        classNotice(said);
+        return;
+      }
+    } else {
+      const outcome = await renameClass(naming, name);
+      said = { renamed: `Klassen heter ${name} nu.`, taken: `Det finns redan en klass som heter ${name}.`,
+        gone: 'Klassen finns inte längre på den här enheten.', bad: nameProblem('') }[outcome];
+      if (outcome === 'taken') {
+        classNotice(said);
+        return;
+      }
+    }
+  } catch {
+    classNotice('Det gick inte att spara klassen.');
+    return;
+  }
+  stopNaming();
+  classNotice(said);
+  await show();
+}
+
+function pickClass() {
+  openClass = $('class-open').value;
+  rememberClass(openClass);
+  shownWeek = 'alla';
+  $('class-naming').hidden = true;
+  classNotice(`${openName()} är öppen. Nya resultat hamnar i den.`);
+  notice('');
+  clearScanned($('scanned'));
+  show();
+}
+
+// The list to pick from, by name ("3A" before "3B", "4" before "10").
+function showClasses() {
+  const sorted = [...classes].sort((one, other) => one.name.localeCompare(other.name, 'sv', { numeric: true }));
+  $('class-open').replaceChildren(...sorted.map(({ id, name }) => element('option', { value: id }, name)));
+  $('class-open').value = openClass;
+  $('sheet-title').textContent = openName();
+  $('class-forget').textContent = classes.length === 1 ? 'Ta bort alla resultat' : 'Ta bort klassen';
+  askOffered();
 }
 
 // ---- What the class shows -------------------------------------------------------
@@ -187,24 +309,42 @@ function chooseWeek(all) {
   $('week-shown').textContent = words ? `Visar ${words}.` : 'Visar alla veckor.';
 }
 
-// The class as kept; what could not be read is set aside, with a word.
+// The open class as kept; what could not be read is set aside, with a
+// word. Drawn once the last call's reading is done (a class picked
+// meanwhile is not drawn over by the one before it).
+let drawing = 0;
 async function show() {
+  const mine = ++drawing;
   let kept;
-  $('class-spoilt-words').textContent = '';
+  let listAside = false;
+  let words = '';
   try {
-    kept = await classResults();
+    const read = await readClasses();
+    classes = read.classes;
+    listAside = read.aside;
+    if (!classes.some((one) => one.id === openClass)) {
+      const remembered = rememberedClass();
+      openClass = classes.some((one) => one.id === remembered) ? remembered : classes[0].id;
+    }
+    kept = await classResults(openClass);
   } catch {
     kept = { results: [], spoilt: 0 };
-    $('class-spoilt-words').textContent = 'Klassen på den här enheten går inte att läsa just nu.';
-    $('class-spoilt').hidden = false;
-    $('aside-clear').hidden = true;
+    if (classes.length === 0) classes = [{ id: FIRST_CLASS, name: 'Klassen' }];
+    words = 'Klassen på den här enheten går inte att läsa just nu.';
   }
-  $('aside-clear').hidden = kept.spoilt === 0;
+  if (mine !== drawing) return;
+  showClasses();
+  if (listAside) {
+    words += 'Listan med klassernas namn gick inte att läsa och har lagts undan. Inga resultat är borttagna, ' +
+      'men en klass kan ha fått ett nytt namn. ';
+  }
   if (kept.spoilt > 0) {
-    $('class-spoilt-words').textContent = `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
+    words += `${kept.spoilt === 1 ? 'Ett sparat resultat' : `${kept.spoilt} sparade resultat`} ` +
       'gick inte att läsa och har lagts undan. Resten av klassen syns som vanligt.';
   }
-  $('class-spoilt').hidden = kept.spoilt === 0 && $('class-spoilt-words').textContent === '';
+  $('class-spoilt-words').textContent = words.trim();
+  $('aside-clear').hidden = kept.spoilt === 0 && !listAside;
+  $('class-spoilt').hidden = words === '';
   const all = withPupils(kept.results).sort((one, other) => one.who.localeCompare(other.who, 'sv') || one.at - other.at);
   latest = all;
   chooseWeek(all);
@@ -254,8 +394,9 @@ async function scan() {
       if (text === lastSeen) return; // the same code still in front of the camera
       lastSeen = text;
       const { result } = resultOfLink(text);
+      const id = openClass;
       addResult(text).then((added) => {
-        if (added && result) logScanned($('scanned'), result.name, () => removeFromClass(resultKey(result)).then(show));
+        if (added && result) logScanned($('scanned'), result.name, () => forgetResults([keptKey(result, id)]).then(show));
       });
     });
     document.body.dataset.scanner = scanning.detector;
@@ -335,6 +476,25 @@ $('week').addEventListener('change', () => {
   show();
 });
 $('forget-all').addEventListener('click', forgetClass);
+$('class-forget').addEventListener('click', forgetClass);
+$('class-open').addEventListener('change', pickClass);
+$('class-new').addEventListener('click', () => startNaming(null));
+$('class-rename').addEventListener('click', () => startNaming(openClass));
+$('class-name-save').addEventListener('click', saveName);
+$('class-name-cancel').addEventListener('click', () => {
+  stopNaming();
+  classNotice('');
+});
+$('class-name').addEventListener('keydown', (event) => {
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    saveName();
+  } else if (event.key === 'Escape') {
+    event.preventDefault();
+    stopNaming();
+    classNotice('');
+  }
+});
 window.addEventListener('hashchange', fromAddress);
 // The frame narrower (a turned phone) or the table wider (a longer name).
 new ResizeObserver(showScrollHint).observe(document.querySelector('.pupils-frame'));

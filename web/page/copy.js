@@ -1,12 +1,16 @@
 // "Spara en kopia" and "Läs in en kopia": one file holding everything kept
 // on this device (the drills of "Mina framsteg", the names of those who
-// practise here, the stored lists and, where there is one, the class), and
-// reading such a file back: every record checked as when it is read from
-// storage (schema.js), merged with what is here without counting anything
-// twice.
+// practise here, the stored lists and, where the teacher has any, the
+// classes with their results), and reading such a file back: every record
+// checked as when it is read from storage (schema.js), merged with what is
+// here without counting anything twice. Classes are merged by name; the
+// results of a file made before there were classes go into the class open
+// on this device (the one the class page last showed), and the notice
+// names it.
 
-import { COPY_FORMAT, MOST_COPY_BYTES, SCHEMA, checkCopy, drillKey, resultKey } from './schema.js';
-import { STORES, askToKeep, inTransaction, readChecked, tellChanged } from './kept.js';
+import { COPY_FORMAT, FIRST_CLASS_NAME, MOST_COPY_BYTES, SCHEMA, checkCopy, drillKey } from './schema.js';
+import { CLASS_LIST, STORES, askToKeep, inTransaction, readChecked, tellChanged } from './kept.js';
+import { keptClasses, mergeClasses, rememberedClass } from './class-store.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -27,7 +31,8 @@ async function listsModule() {
 }
 
 export async function gatherCopy() {
-  const [drills, names, results] = await Promise.all([STORES.drills, STORES.names, STORES.results].map(readChecked));
+  const [drills, names] = await Promise.all([STORES.drills, STORES.names].map(readChecked));
+  const classes = await keptClasses();
   const lists = await (await listsModule())?.storedLists().catch(() => []) ?? [];
   const copy = {
     format: COPY_FORMAT, version: SCHEMA, saved: Date.now(),
@@ -35,7 +40,8 @@ export async function gatherCopy() {
     names: names.records.map(({ record }) => record.name),
     lists: lists.filter(({ bytes }) => bytes !== null).map(({ name, bytes }) => ({ name, base64: base64(bytes) })),
   };
-  if (results.records.length > 0) copy.class = results.records.map(({ record }) => record);
+  // Only where the teacher has kept a result or named a class.
+  if (classes.length > 1 || classes[0].name !== FIRST_CLASS_NAME || classes[0].results.length > 0) copy.classes = classes;
   return copy;
 }
 
@@ -60,12 +66,17 @@ async function mergeList(lists, here, { name, bytes }) {
   return list.append(rest);
 }
 
-// Merges the checked parts of a copy: what was new, per part.
-export async function mergeCopy(parts) {
-  const added = { drills: 0, results: 0, lists: 0 };
-  const counted = await inTransaction([STORES.drills, STORES.names, STORES.results], 'readwrite', (stores) => {
-    const count = { drills: 0, results: 0 };
+// Merges the checked parts of a copy: what was new, per part, `into` the
+// names of the classes given results, and `skipped` records that found no
+// room. A file without classes goes into class `open`.
+export async function mergeCopy(parts, open = rememberedClass()) {
+  const added = { drills: 0, results: 0, lists: 0, into: [], skipped: 0 };
+  const counted = await inTransaction([STORES.drills, STORES.names, STORES.results, STORES.aside], 'readwrite', (stores) => {
+    const count = { drills: 0 };
+    const seen = new Set(); // a drill twice in the file is added once (a second add would undo it all)
     const addNew = (store, key, value, part) => {
+      if (seen.has(JSON.stringify(key))) return;
+      seen.add(JSON.stringify(key));
       stores[store].getKey(key).onsuccess = (event) => {
         if (event.target.result !== undefined) return;
         stores[store].add(value, key);
@@ -73,7 +84,9 @@ export async function mergeCopy(parts) {
       };
     };
     for (const drill of parts.drills) addNew(STORES.drills, drillKey(drill), drill, 'drills');
-    for (const result of parts.results) addNew(STORES.results, resultKey(result), result, 'results');
+    mergeClasses(stores, { open, results: parts.results, classes: parts.classes }, (merged) => {
+      count.classes = merged;
+    });
     // A name already here keeps its record (and the device's tag with it).
     for (const name of parts.names) {
       stores[STORES.names].getKey(name).onsuccess = (event) => {
@@ -82,7 +95,8 @@ export async function mergeCopy(parts) {
     }
     return count;
   });
-  Object.assign(added, counted);
+  Object.assign(added, { drills: counted.drills, results: counted.classes.added, into: counted.classes.into,
+    skipped: counted.classes.skipped });
   if (parts.lists.length > 0) {
     const lists = await listsModule();
     const here = await lists?.storedLists().catch(() => null);
@@ -95,6 +109,7 @@ export async function mergeCopy(parts) {
   tellChanged(STORES.drills);
   tellChanged(STORES.results);
   tellChanged(STORES.names);
+  tellChanged(CLASS_LIST);
   return added;
 }
 
@@ -123,6 +138,8 @@ async function saveCopy() {
 }
 
 const countWord = (n, one, many) => `${n === 1 ? 'en' : n} ${n === 1 ? one : many}`;
+// "3A", "3A och 3B", "3A, 3B och 3C".
+const inWords = (names) => (names.length === 1 ? names[0] : `${names.slice(0, -1).join(', ')} och ${names.at(-1)}`);
 
 async function loadCopy(file, refused) {
   if (file.size > MOST_COPY_BYTES) {
@@ -148,9 +165,12 @@ async function loadCopy(file, refused) {
   }
   askToKeep(refused);
   const words = [countWord(added.drills, 'övning', 'övningar'), countWord(added.lists, 'lista', 'listor')];
-  if (parts.results.length > 0) words.push(countWord(added.results, 'resultat', 'resultat'));
+  const classResults = parts.results.length + parts.classes.reduce((sum, { results }) => sum + results.length, 0);
+  if (classResults > 0) words.push(countWord(added.results, 'resultat', 'resultat'));
   let text = `Kopian är inläst: ${words.join(', ')} var nya.`;
-  if (parts.spoilt > 0) text += ` ${countWord(parts.spoilt, 'sak', 'saker')} i filen gick inte att läsa och lästes inte in.`;
+  if (added.into.length > 0) text += ` Resultaten finns i ${inWords(added.into)}.`;
+  const spoilt = parts.spoilt + added.skipped;
+  if (spoilt > 0) text += ` ${countWord(spoilt, 'sak', 'saker')} i filen gick inte att läsa och lästes inte in.`;
   say(text);
 }
 

@@ -1,8 +1,15 @@
 // What the pages keep on this device, in one IndexedDB database "mulbo":
 // the drills of "Mina framsteg" (store "framsteg", keyed [pupil, at]), the
 // names of those who practise here ("namn", keyed by the name), the
-// teacher's class ("klass", keyed by the result's own key) and what was set
-// aside as spoilt ("undan"). Each change is one read-write transaction: the
+// teacher's first class ("klass", keyed by the result's own key) and, in
+// "undan", what was set aside as spoilt (keyed by numbers), the list of the
+// teacher's classes (key "klasser") and the results of every class but the
+// first (keyed [class id, the result's own key]). Those are kept in "undan"
+// because a tab of the page before classes may still be open: it reads
+// every record of "klass" as its one class (and would set aside, or clear
+// with "Ta bort hela klassen", anything else kept there), while of "undan"
+// it only ever counts and clears the records set aside from its stores.
+// Each change is one read-write transaction: the
 // browser runs those one at a time across all tabs and windows, and one
 // that fails leaves everything as it was, so that a change is reported
 // only once it is kept.
@@ -22,6 +29,8 @@ import { checkDrill, checkName, checkNameRecord, checkResult, drillKey, resultKe
 const DATABASE = 'mulbo';
 const VERSION = 1;
 export const STORES = { drills: 'framsteg', names: 'namn', results: 'klass', aside: 'undan' };
+// In "undan": the list of classes, and where it is said to be set aside from.
+export const CLASS_LIST = 'klasser';
 const LEGACY = { drills: 'mulbo.framsteg', results: 'mulbo.klass', name: 'mulbo.namn' };
 
 const CHECKS = {
@@ -201,18 +210,22 @@ export async function readChecked(name) {
 export async function setAside(name) {
   const values = await inTransaction([STORES.aside], 'readonly', (stores) => {
     const read = { all: [] };
-    stores[STORES.aside].getAll().onsuccess = (event) => { read.all = event.target.result; };
+    stores[STORES.aside].getAll(IDBKeyRange.upperBound(Infinity)).onsuccess = (event) => { read.all = event.target.result; };
     return read;
   });
   return values.all.filter((value) => value?.from === name).length;
 }
 
-// Clears what is set aside from a store: always possible, whatever it holds.
-export function clearSetAside(stores, name) {
-  stores[STORES.aside].openCursor().onsuccess = (event) => {
+// Clears what is set aside from a store (those of it that `only` takes):
+// always possible, whatever it holds.
+// (What is set aside is kept under numbers: the classes kept beside it are not.)
+export function clearSetAside(stores, name, only = () => true) {
+  stores[STORES.aside].openCursor(IDBKeyRange.upperBound(Infinity)).onsuccess = (event) => {
     const cursor = event.target.result;
     if (!cursor) return;
-    if (cursor.value?.from === name || typeof cursor.value !== 'object' || cursor.value === null) cursor.delete();
+    if ((cursor.value?.from === name && only(cursor.value)) || typeof cursor.value !== 'object' || cursor.value === null) {
+      cursor.delete();
+    }
     cursor.continue();
   };
 }

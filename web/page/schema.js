@@ -28,6 +28,7 @@ export const MOST_RATE = 99999; // answers per minute (a machine answering at on
 export const MOST_WRONGS = 31; // as the hand-in packs them
 export const MOST_DRILLS = 1000; // per pupil in "Mina framsteg"
 export const MOST_RESULTS = 5000; // in a class
+export const MOST_CLASSES = 100; // on one device
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const CONTROL = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/;
@@ -158,18 +159,68 @@ export function resultKey({ name, device = '', at, args, rate, facts }) {
   return JSON.stringify(device === '' ? [name, at, args, rate, sorted] : [name, at, args, rate, sorted, device]);
 }
 
+// ---- The teacher's classes ---------------------------------------------------------
+// The first class is the one every result kept before there were classes
+// belongs to: its id is '' and its results carry no `klass`. Every other
+// class has an id of eight random base-36 characters, made when it is made
+// and never changed (a class renamed keeps its id and its results).
+
+export const FIRST_CLASS = '';
+export const FIRST_CLASS_NAME = 'Min klass';
+const CLASS_ID = /^[0-9a-z]{8}$/;
+export const checkClassId = (value) => (value === FIRST_CLASS || (typeof value === 'string' && CLASS_ID.test(value))
+  ? value : null);
+
+// A class's name, checked as a pupil's: trimmed, 1 to 40 characters, no
+// control characters.
+export const checkClassName = (value) => checkName(value);
+
+// Two names of one class: "3a" is "3A" to a teacher.
+export const sameClassName = (one, other) => one.toLocaleLowerCase('sv') === other.toLocaleLowerCase('sv');
+
+// The list of classes as kept: { v, classes: [{ id, name }] }, each id and
+// each name once, at most MOST_CLASSES. Gives the classes, or null.
+export function checkClassList(value) {
+  if (!isObject(value) || !versionOk(value) || !Array.isArray(value.classes) || value.classes.length > MOST_CLASSES) return null;
+  const classes = [];
+  for (const item of value.classes) {
+    const id = checkClassId(item?.id);
+    const name = checkClassName(item?.name);
+    if (id === null || name === null) return null;
+    if (classes.some((one) => one.id === id || sameClassName(one.name, name))) return null;
+    classes.push({ id, name });
+  }
+  return classes;
+}
+
+// A result of a class as kept beside the first class's: the result with
+// its class's id.
+export function checkClassResult(value, id) {
+  if (!isObject(value) || value.klass !== id || id === FIRST_CLASS) return null;
+  const result = checkResult(value);
+  return result && { ...result, klass: id };
+}
+
+// The key a result of a class is kept under: the first class's as it has
+// always been, another class's its id beside the result's own key (so
+// that one result can be in two classes, and once in each).
+export const keptKey = (result, id) => (id === FIRST_CLASS ? resultKey(result) : [id, resultKey(result)]);
+
 // The key a drill is kept under: its pupil and the moment it ended.
 export const drillKey = ({ pupil, at }) => [pupil, at];
 
 // A result as the pages show it: each fact with its kind, place and name.
-export function shownResult(result) {
-  return { ...result, id: resultKey(result),
+// `id` is the key it is kept under in class `klass`.
+export function shownResult(result, klass = FIRST_CLASS) {
+  return { ...result, id: keptKey(result, klass),
     facts: result.facts.map((fact) => ({ ...factOfCode(fact.code), ...fact })) };
 }
 
 // ---- A copy file ------------------------------------------------------------------
-// { format: "mulbo-kopia", version, saved, drills, names, lists, class }:
-// lists as { name, base64 }, the class only where one was kept.
+// { format: "mulbo-kopia", version, saved, drills, names, lists, classes }:
+// lists as { name, base64 }, classes as { name, results }, only where the
+// teacher has kept a result or named a class. A file of the page before
+// classes has `class` instead: the results of its one class.
 
 export const COPY_FORMAT = 'mulbo-kopia';
 export const MOST_COPY_BYTES = 20 * 1024 * 1024;
@@ -187,11 +238,14 @@ function checkList(value) {
 }
 
 // The file's parts, each record checked: { drills, names, lists, results,
-// spoilt } with `spoilt` the number of records set aside; null when the
-// file is no copy of this program's (or of a newer version).
+// classes, spoilt } with `results` those of a file without classes,
+// `classes` as { name, results } (two of one name are one), and `spoilt`
+// the number of records set aside (a class whose name cannot be read is
+// one, with its results); null when the file is no copy of this
+// program's (or of a newer version).
 export function checkCopy(value) {
   if (!isObject(value) || value.format !== COPY_FORMAT || value.version !== SCHEMA) return null;
-  const parts = { drills: [], names: [], lists: [], results: [], spoilt: 0 };
+  const parts = { drills: [], names: [], lists: [], results: [], classes: [], spoilt: 0 };
   const each = (items, check, into) => {
     if (items === undefined) return true;
     if (!Array.isArray(items)) return false;
@@ -203,6 +257,18 @@ export function checkCopy(value) {
     return true;
   };
   const ok = each(value.drills, checkDrill, parts.drills) && each(value.names, checkName, parts.names) &&
-    each(value.lists, checkList, parts.lists) && each(value.class, checkResult, parts.results);
+    each(value.lists, checkList, parts.lists) && each(value.class, checkResult, parts.results) &&
+    each(value.classes, (item) => {
+      const name = isObject(item) ? checkClassName(item.name) : null;
+      if (name === null || (item.results !== undefined && !Array.isArray(item.results))) return null;
+      let klass = parts.classes.find((one) => sameClassName(one.name, name));
+      if (!klass) {
+        if (parts.classes.length >= MOST_CLASSES) return null;
+        klass = { name, results: [] };
+        parts.classes.push(klass);
+      }
+      each(item.results, checkResult, klass.results);
+      return klass;
+    }, []);
   return ok ? parts : null;
 }

@@ -424,7 +424,7 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     await page.waitForFunction(() => /finns redan/.test(document.getElementById('class-notice').textContent));
     await page.type('#pasted', link);
     await page.click('#add-pasted');
-    await page.waitForFunction(() => /^Resultatet från Zelda Öberg finns redan i klassen\.$/.test(document.getElementById('class-notice').textContent));
+    await page.waitForFunction(() => /^Resultatet från Zelda Öberg finns redan i Min klass\.$/.test(document.getElementById('class-notice').textContent));
     rows = await pupilRows(page);
     assert.equal(rows.length, 2);
     assert.equal(await heat(page, second), expected(second));
@@ -556,7 +556,7 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
       await offline.goto('about:blank');
       await offline.goto(`${own.origin}/klass.html#${handedIn.packed[1]}`);
       await confirmOffered(offline, 'Adam');
-      await offline.waitForFunction(() => /Adam är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      await offline.waitForFunction(() => /Adam är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
       assert.deepEqual(offline.errors, []);
       await offline.close();
     } finally {
@@ -566,7 +566,7 @@ describe(named('the picture, Mina framsteg and the class page'), { skip: skip ??
     // The whole class forgotten, after a confirmation.
     await page.click('#forget-all');
     assert.equal((await page.evaluate(() => window.confirmed)).length, 1);
-    await page.waitForFunction(() => /Klassen är borttagen/.test(document.getElementById('class-notice').textContent));
+    await page.waitForFunction(() => /Resultaten i Min klass är borttagna/.test(document.getElementById('classes-notice').textContent));
     assert.deepEqual(await keptRecords(page, 'klass'), []);
     assert.equal(await page.$eval('#class-empty', (element) => element.hidden), false);
     assert.deepEqual(page.errors, []);
@@ -700,7 +700,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await page.keyboard.type(`${origin()}/klass.html#${packed[0]}`);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.getElementById('class-notice').textContent !== '');
-    assert.equal(await notice(), 'Adam är med i klassen nu.');
+    assert.equal(await notice(), 'Adam är med i Min klass nu.');
     assert.equal(await page.$eval('#pasted', (element) => element.value), '');
     await page.keyboard.type('x');
     assert.equal(await notice(), '');
@@ -714,7 +714,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await page.evaluate(() => {
       const said = document.getElementById('class-notice');
       new MutationObserver((changes, observer) => {
-        if (!/är med i klassen nu/.test(said.textContent)) return;
+        if (!/är med i Min klass nu/.test(said.textContent)) return;
         observer.disconnect();
         document.getElementById('pasted').value = 'nästa';
       }).observe(said, { childList: true, subtree: true, characterData: true });
@@ -726,7 +726,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     for (const one of packed.slice(2)) {
       await page.type('#pasted', `${origin()}/klass.html#${one}`);
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      await page.waitForFunction(() => /är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
     }
     // Said once it is kept; the table is drawn anew a moment after.
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5);
@@ -819,7 +819,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       facts: [{ code: 689, wrongs: 2, listed: true }] });
     await page.type('#pasted', `${origin()}/klass.html#${earlier}`);
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('class-notice').textContent === 'Adam är med i klassen nu.');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent === 'Adam är med i Min klass nu.');
     await page.waitForFunction(() => document.querySelectorAll('#week option').length === 3);
     const weeks = await page.$$eval('#week option', (options) => options.map((option) => [option.value, option.textContent]));
     assert.deepEqual(weeks, [['alla', 'Alla veckor'], ['2026-W53', 'Vecka 53, 2026'], ['2026-W52', 'Vecka 52, 2026']]);
@@ -906,7 +906,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     for (const link of [first.links[0], second.links[0], again.links[0], first.links[1]]) {
       await page.$eval('#pasted', (element, text) => { element.value = text; }, link);
       await page.click('#add-pasted');
-      await page.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      await page.waitForFunction(() => /är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
     }
     await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 3);
     const names = await page.$$eval('#pupils tbody td.name', (cells) => cells.map((cell) => cell.textContent).sort());

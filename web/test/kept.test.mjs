@@ -61,12 +61,12 @@ const LEGACY_KEY = { pupil: 'mulbo.framsteg', class: 'mulbo.klass' };
 const PATH = { pupil: 'index.html', class: 'klass.html' };
 
 // A store of the database put a record into; the page made it first.
-const putRecord = (page, store, value) => page.evaluate((name, text) => new Promise((resolve, reject) => {
+const putRecord = (page, store, value, key) => page.evaluate((name, text, under) => new Promise((resolve, reject) => {
   const request = indexedDB.open('mulbo', 1);
   request.onsuccess = () => {
     const database = request.result;
     const transaction = database.transaction(name, 'readwrite');
-    transaction.objectStore(name).put(JSON.parse(text), name === 'framsteg' ? ['', 5] : 'spoilt');
+    transaction.objectStore(name).put(JSON.parse(text), under ?? (name === 'framsteg' ? ['', 5] : 'spoilt'));
     transaction.oncomplete = () => {
       database.close();
       resolve();
@@ -74,10 +74,26 @@ const putRecord = (page, store, value) => page.evaluate((name, text) => new Prom
     transaction.onabort = () => reject(transaction.error);
   };
   request.onerror = () => reject(request.error);
-}), store, value);
+}), store, value, key);
 
+// Set aside from the page's store (on the class page: from its classes or their list).
 const setAsideCount = async (page, store) =>
-  (await keptRecords(page, 'undan')).filter((record) => record.from === store).length;
+  (await keptRecords(page, 'undan')).filter((record) => record.from === store || (store === 'klass' && record.from === 'klasser')).length;
+
+// What the page keeps: drills, or the results of every class (the first
+// class's in "klass", the others' in "undan" with their class's id).
+const keptCount = async (page, kind) => (kind === 'pupil'
+  ? (await keptRecords(page, 'framsteg')).length
+  : (await keptRecords(page, 'klass')).length + (await keptRecords(page, 'undan')).filter((record) => typeof record?.klass === 'string' && !('from' in record)).length);
+
+// The class of that name opened, and drawn.
+async function openClassNamed(page, name) {
+  const id = await page.$$eval('#class-open option', (options, wanted) => options.find((option) => option.textContent === wanted)?.value, name);
+  assert.notEqual(id, undefined, `a class named ${name}`);
+  await page.select('#class-open', id);
+  await page.waitForFunction((wanted) => document.getElementById('sheet-title').textContent === wanted, {}, name);
+  await new Promise((resolve) => { setTimeout(resolve, 300); });
+}
 
 // What the page shows as kept: drills in "Mina framsteg", rows of the class.
 const shownCount = (page, kind) => (kind === 'pupil'
@@ -157,24 +173,28 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
         await settled(page, row.page);
         await putRecord(page, STORE_OF[row.page], value);
         await page.reload();
+      } else if (row.how === 'list') {
+        await settled(page, row.page);
+        await putRecord(page, 'undan', value, 'klasser');
+        await page.reload();
       } else if (row.how === 'address') {
         await page.goto(`${origin()}/klass.html#${value}`);
       } else if (row.how === 'pasted') {
         expectedNotice = await paste(page, value);
       } else if (row.how === 'twice') {
         const [first, second] = value.split(' | ');
-        assert.match(await paste(page, first), /är med i klassen nu/);
+        assert.match(await paste(page, first), /är med i Min klass nu/);
         expectedNotice = await paste(page, second);
-        assert.match(expectedNotice, /finns redan i klassen/);
+        assert.match(expectedNotice, /finns redan i Min klass/);
       } else if (row.how === 'both') {
-        for (const link of value.split(' | ')) assert.match(await paste(page, link), /är med i klassen nu/, link);
+        for (const link of value.split(' | ')) assert.match(await paste(page, link), /är med i Min klass nu/, link);
       } else if (row.how === 'cuts') {
         const at = value.indexOf('#') + 1;
         for (let end = value.length - 1; end > at; end--) {
           const said = await paste(page, value.slice(0, end));
           assert.doesNotMatch(said, /är med i klassen/, value.slice(0, end));
         }
-        assert.match(await paste(page, value), /är med i klassen nu/); // whole, it is taken
+        assert.match(await paste(page, value), /är med i Min klass nu/); // whole, it is taken
         await page.click('#undo');
         await page.waitForFunction(() => /ångrat/.test(document.getElementById('class-notice').textContent));
         expectedNotice = 'ångrat';
@@ -221,9 +241,9 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
           await settled(page, 'class');
           const kept = await page.$$eval('#pupils tbody tr', (rows) => rows.map((one) => one.dataset.name));
           said.forEach((notice, pupil) => {
-            if (/är med i klassen nu/.test(notice)) assert.ok(kept.includes(`Elev${pupil}`), `tab ${pupil} said "${notice}"; kept: ${kept}`);
+            if (/är med i Min klass nu/.test(notice)) assert.ok(kept.includes(`Elev${pupil}`), `tab ${pupil} said "${notice}"; kept: ${kept}`);
           });
-          assert.deepEqual(said.filter((notice) => /är med i klassen nu/.test(notice)).length, count, said.join(' / '));
+          assert.deepEqual(said.filter((notice) => /är med i Min klass nu/.test(notice)).length, count, said.join(' / '));
         } else {
           // Each tab drills; the drills end at once.
           const tabs = await Promise.all(Array.from({ length: count }, () => open(context, 'index.html?-m')));
@@ -235,14 +255,16 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
         }
       }
       await settled(page, row.page);
+      const inClass = row.expect.match(/,class:([^,+]+)/)?.[1];
+      if (inClass) await openClassNamed(page, inClass);
 
       const store = STORE_OF[row.page];
-      const kept = (await keptRecords(page, store)).length;
+      const kept = await keptCount(page, row.page);
       const shown = await shownCount(page, row.page);
       if (row.expect === 'refused') {
         assert.equal(kept, 0, 'nothing kept');
         assert.equal(shown, 0, 'nothing shown');
-        assert.ok(expectedNotice && !/är med i klassen nu|inläst/.test(expectedNotice), `a word of why: ${expectedNotice}`);
+        assert.ok(expectedNotice && !/är med i Min klass nu|inläst/.test(expectedNotice), `a word of why: ${expectedNotice}`);
       } else if (row.expect === 'offered') {
         assert.equal(kept, 0, 'nothing kept before the teacher says so');
         assert.equal(shown, 0);
@@ -252,7 +274,7 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
         assert.equal(kept, 1);
         assert.equal(shown, 1);
       } else {
-        const [, count, rows, word] = row.expect.match(/^kept:(\d+)(?:,rows:(\d+))?(\+word)?$/);
+        const [, count, rows, word] = row.expect.match(/^kept:(\d+)(?:,rows:(\d+))?(?:,class:[^,+]+)?(\+word)?$/);
         assert.equal(shown, Number(rows ?? count), 'shown');
         assert.equal(kept, Number(count), 'kept');
         assert.equal(await spoiltWordShown(page, row.page), Boolean(word) && row.how !== 'copy', 'a word of what was set aside');
@@ -416,7 +438,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
       const teacher = await open(context, 'klass.html', stub);
       await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
       await teacher.click('#add-pasted');
-      await teacher.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+      await teacher.waitForFunction(() => /är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
       await new Promise((resolve) => { setTimeout(resolve, 200); });
       assert.equal(await teacher.$eval('#kept-word', (element) => element.checkVisibility()), word);
       for (const one of [page, teacher]) assert.deepEqual(one.errors, []);
@@ -444,7 +466,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     const teacher = await open(first, 'klass.html');
     await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
     await teacher.click('#add-pasted');
-    await teacher.waitForFunction(() => /är med i klassen nu/.test(document.getElementById('class-notice').textContent));
+    await teacher.waitForFunction(() => /är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
     // The file as the page hands it to the browser to save (in every engine).
     await teacher.evaluate(() => {
       const create = URL.createObjectURL;
@@ -468,12 +490,13 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     const copy = JSON.parse(readFileSync(join(downloads, name), 'utf8'));
     assert.equal(copy.format, 'mulbo-kopia');
     assert.equal(copy.version, 1);
-    assert.match(copy.class[0].device, /^[0-9a-z]{8}$/, "the class with its device tags");
+    assert.deepEqual(copy.classes.map((klass) => klass.name), ['Min klass']);
+    assert.match(copy.classes[0].results[0].device, /^[0-9a-z]{8}$/, "the class with its device tags");
     assert.deepEqual(copy.drills.map((drill) => drill.pupil), ['Anna']);
     assert.deepEqual(copy.names, ['Anna']);
     assert.deepEqual(copy.lists.map((list) => [list.name, Buffer.from(list.base64, 'base64').toString('utf8')]),
       [['lista.txt', 'sju gånger åtta\n']]);
-    assert.deepEqual(copy.class.map((result) => result.name), ['Anna']);
+    assert.deepEqual(copy.classes[0].results.map((result) => result.name), ['Anna']);
     await first.close();
 
     // Another device: read in twice, kept once.
