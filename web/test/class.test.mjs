@@ -17,7 +17,7 @@ import {
   engine, findChromium, lacks, missOneAndEscape, named, nextQuestion, reasonToSkip, serverAndBrowserForSuite, site,
   startServer, waitForEnd, waitForLine
 } from './browser.mjs';
-import { clearKept, confirmOffered, keptRecords } from './kept.mjs';
+import { classNames, clearKept, confirmOffered, keptRecords, makeClass, otherClassRecords, pickClass } from './kept.mjs';
 
 const skip = reasonToSkip();
 const screenshots = process.env.MULBO_SCREENSHOTS;
@@ -688,6 +688,112 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await context.close();
   });
 
+  test('two classes: made and named by keyboard, picked, renamed and removed; what comes in goes into the open one, which is remembered', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await classOfFive(context);
+    const classesNotice = () => page.$eval('#classes-notice', (element) => element.textContent);
+    const rows = () => page.$$eval('#pupils tbody tr', (found) => found.map((row) => row.dataset.name));
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.deepEqual(await classNames(page), ['Min klass']);
+    assert.equal(await page.$eval('#sheet-title', (element) => element.textContent), 'Min klass');
+
+    // "Ny klass" from the keyboard: the field takes the focus, Escape gives it back.
+    await page.focus('#class-new');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('class-naming').hidden);
+    assert.equal(await focused(), 'class-name');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$eval('#class-naming', (element) => element.hidden), true);
+    assert.equal(await focused(), 'class-new');
+    // Names checked as pupils' names are, and no two classes of one name.
+    await page.keyboard.press('Enter');
+    for (const [name, said] of [['   ', /^Skriv ett namn/], ['x'.repeat(41), /högst 40 tecken/], ['3\tB', /tecken som inte går att spara/],
+      ['min KLASS', /^Det finns redan en klass som heter min KLASS\.$/]]) {
+      await page.$eval('#class-name', (element, text) => { element.value = text; }, name);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((pattern) => new RegExp(pattern).test(document.getElementById('classes-notice').textContent), {}, said.source);
+      assert.equal(await page.$eval('#class-naming', (element) => element.hidden), false, name);
+      assert.deepEqual(await classNames(page), ['Min klass'], name);
+    }
+    await page.$eval('#class-name', (element) => { element.value = ''; });
+    await page.keyboard.type(' 3B ');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('sheet-title').textContent === '3B');
+    assert.equal(await classesNotice(), '3B är gjord och öppen. Nya resultat hamnar i den.');
+    assert.equal(await page.$eval('#class-empty', (element) => element.checkVisibility()), true, 'a new class is empty');
+    assert.deepEqual(await classNames(page), ['3B', 'Min klass']);
+
+    // Adam's result is kept in 3B too; again in 3B it is there already.
+    const paste = async (result) => {
+      await page.$eval('#class-notice', (element) => { element.textContent = ''; });
+      await page.$eval('#pasted', (element, text) => { element.value = text; }, `${origin()}/klass.html#${result}`);
+      await page.click('#add-pasted');
+      await page.waitForFunction(() => document.getElementById('class-notice').textContent !== '');
+      return page.$eval('#class-notice', (element) => element.textContent);
+    };
+    assert.equal(await paste(packed[0]), 'Adam är med i 3B nu.');
+    assert.equal(await paste(packed[0]), 'Resultatet från Adam finns redan i 3B.');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 1);
+    assert.equal((await keptRecords(page, 'klass')).length, 5);
+    assert.deepEqual((await otherClassRecords(page)).map((record) => record.name), ['Adam']);
+
+    // A link opened here asks for the class open now, and follows a change of class.
+    await page.evaluate((one) => { location.hash = one; }, packed[1]);
+    await page.waitForFunction(() => /i 3B\?/.test(document.getElementById('incoming-what').textContent));
+    await pickClass(page, 'Min klass');
+    assert.equal(await classesNotice(), 'Min klass är öppen. Nya resultat hamnar i den.');
+    await page.waitForFunction(() => /i Min klass\?/.test(document.getElementById('incoming-what').textContent) &&
+      !document.getElementById('incoming-add').disabled);
+    await page.click('#incoming-add');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent === 'Resultatet från Bea finns redan i Min klass.');
+    assert.equal((await rows()).length, 5);
+
+    // Remembered on this device: a new tab opens the class picked last.
+    await pickClass(page, '3B');
+    // (Of two tabs, the one behind draws no frames: its waits poll.)
+    const other = await open(context, 'klass.html');
+    await other.waitForFunction(() => document.getElementById('sheet-title').textContent === '3B' &&
+      document.querySelectorAll('#pupils tbody tr').length === 1, { polling: 50 });
+    await page.bringToFront();
+
+    // Renamed: the other tab hears of it, the results stay.
+    await page.click('#class-rename');
+    assert.equal(await page.$eval('#class-name', (element) => element.value), '3B');
+    assert.equal(await page.$eval('#class-name-label', (element) => element.textContent), 'Nytt namn på 3B:');
+    await page.$eval('#class-name', (element) => { element.value = '3A'; });
+    await page.click('#class-name-save');
+    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === 'Klassen heter 3A nu.');
+    assert.equal(await focused(), 'class-rename');
+    assert.deepEqual(await classNames(page), ['3A', 'Min klass']);
+    await other.waitForFunction(() => document.getElementById('sheet-title').textContent === '3A', { polling: 50 });
+    assert.deepEqual(await rows(), ['Adam']);
+    // The CSV is of the open class only.
+    const csv = await page.evaluate(() => new Promise((resolve) => {
+      const create = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        blob.text().then(resolve);
+        return create(blob);
+      };
+      document.getElementById('csv').click();
+    }));
+    assert.match(csv, /Adam/);
+    assert.doesNotMatch(csv, /Bea/);
+
+    // Removed, with its results, after a question that names it.
+    await page.click('#class-forget');
+    assert.match((await page.evaluate(() => window.confirmed)).at(-1), /^Vill du ta bort 3A och alla resultat i den/);
+    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === '3A är borttagen.');
+    assert.deepEqual(await classNames(page), ['Min klass']);
+    assert.equal(await focused(), 'class-open');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5);
+    assert.deepEqual(await otherClassRecords(page), []);
+    assert.equal((await keptRecords(page, 'klass')).length, 5);
+    await other.waitForFunction(() => document.getElementById('sheet-title').textContent === 'Min klass', { polling: 50 });
+    assert.equal(await page.$eval('#class-forget', (element) => element.textContent), 'Ta bort alla resultat');
+    for (const one of [page, other]) assert.deepEqual(one.errors, []);
+    await context.close();
+  });
+
   test('the keyboard: Enter adds, an old notice goes, the focus stays in the table, the cells are told on focus', async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await classOfFive(context);
@@ -1048,6 +1154,11 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await chooser.evaluate(() => { document.getElementById('teacher').open = true; });
     assert.ok(await chooser.$eval('#class-link', (link) => link.checkVisibility()));
     const klass = await classOfFive(context);
+    // A second class, with a result: kept beside the first, and the class open remembered.
+    await makeClass(klass, '3B');
+    await klass.$eval('#pasted', (element, text) => { element.value = text; }, `${origin()}/klass.html#${packed[0]}`);
+    await klass.click('#add-pasted');
+    await klass.waitForFunction(() => document.getElementById('class-notice').textContent === 'Adam är med i 3B nu.');
     for (const page of [chooser, klass]) {
       for (const href of ['integritet.html', 'tillganglighet.html']) assert.ok((await links(page)).includes(href), href);
     }
@@ -1079,7 +1190,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       workers: (await navigator.serviceWorker.getRegistrations()).length,
     }));
     const before = await kept(chooser);
-    assert.deepEqual(before.keys, ['annan.sida', 'mulbo.framsteg', 'mulbo.namn']);
+    assert.deepEqual(before.keys, ['annan.sida', 'mulbo.framsteg', 'mulbo.namn', 'mulbo.open-class']);
     assert.ok(before.databases.includes('/lists'));
     assert.ok(before.databases.includes('mulbo')); // the progress, the names, the class
     assert.ok(before.caches.some((name) => name.startsWith('mulbo ')), before.caches.join());

@@ -45,3 +45,30 @@ export const clearKept = (page, store) => page.evaluate((name) => new Promise((r
   };
   request.onerror = () => reject(request.error);
 }), store);
+
+// A class made on the class page, as the teacher makes it: "Ny klass", the
+// name, Enter. It is then the open one.
+export async function makeClass(page, name) {
+  await page.click('#class-new');
+  await page.$eval('#class-name', (element, text) => { element.value = text; }, name);
+  await page.focus('#class-name');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((wanted) => document.getElementById('sheet-title').textContent === wanted &&
+    document.getElementById('class-naming').hidden, { timeout: 10000 }, name);
+}
+
+// The class of that name opened, as the teacher picks it, and drawn.
+export async function pickClass(page, name) {
+  const id = await page.$$eval('#class-open option', (options, wanted) =>
+    options.find((option) => option.textContent === wanted)?.value, name);
+  if (id === undefined) throw new Error(`no class named ${name}`);
+  await page.select('#class-open', id);
+  await page.waitForFunction((wanted) => document.getElementById('sheet-title').textContent === wanted, { timeout: 10000 }, name);
+}
+
+// The classes the teacher can pick from, as the list shows them.
+export const classNames = (page) => page.$$eval('#class-open option', (options) => options.map((option) => option.textContent));
+
+// The results kept in classes other than the first: in "undan", with their class's id.
+export const otherClassRecords = async (page) =>
+  (await keptRecords(page, 'undan')).filter((record) => typeof record?.klass === 'string' && !('from' in record));

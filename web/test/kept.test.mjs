@@ -13,7 +13,7 @@ import { after, describe, test } from 'node:test';
 import {
   engine, missOneAndEscape, named, reasonToSkip, serverAndBrowserForSuite, waitForEnd,
 } from './browser.mjs';
-import { keptRecords } from './kept.mjs';
+import { classNames, keptRecords, makeClass, otherClassRecords, pickClass } from './kept.mjs';
 
 const skip = reasonToSkip();
 // In chromium and Firefox; the WebKit driver here has no browser contexts.
@@ -84,16 +84,9 @@ const setAsideCount = async (page, store) =>
 // class's in "klass", the others' in "undan" with their class's id).
 const keptCount = async (page, kind) => (kind === 'pupil'
   ? (await keptRecords(page, 'framsteg')).length
-  : (await keptRecords(page, 'klass')).length + (await keptRecords(page, 'undan')).filter((record) => typeof record?.klass === 'string' && !('from' in record)).length);
+  : (await keptRecords(page, 'klass')).length + (await otherClassRecords(page)).length);
 
-// The class of that name opened, and drawn.
-async function openClassNamed(page, name) {
-  const id = await page.$$eval('#class-open option', (options, wanted) => options.find((option) => option.textContent === wanted)?.value, name);
-  assert.notEqual(id, undefined, `a class named ${name}`);
-  await page.select('#class-open', id);
-  await page.waitForFunction((wanted) => document.getElementById('sheet-title').textContent === wanted, {}, name);
-  await new Promise((resolve) => { setTimeout(resolve, 300); });
-}
+
 
 // What the page shows as kept: drills in "Mina framsteg", rows of the class.
 const shownCount = (page, kind) => (kind === 'pupil'
@@ -256,7 +249,10 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
       }
       await settled(page, row.page);
       const inClass = row.expect.match(/,class:([^,+]+)/)?.[1];
-      if (inClass) await openClassNamed(page, inClass);
+      if (inClass) {
+        await pickClass(page, inClass);
+        await settled(page, row.page);
+      }
 
       const store = STORE_OF[row.page];
       const kept = await keptCount(page, row.page);
@@ -446,6 +442,135 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     }
   });
 
+  // A result as the page before classes kept it, and the key it kept it
+  // under (written out here, not taken from the page).
+  const minute = Math.floor(HOUR_AGO / 60000) * 60000;
+  const earlierResult = (name, rate) => ({ v: 1, name, device: '', at: minute, args: '-m', rate, facts: [] });
+  const earlierKey = ({ name, at, args, rate }) => JSON.stringify([name, at, args, rate, []]);
+  const pasteLink = async (page, name, rate) => {
+    await page.$eval('#pasted', (element, text) => { element.value = text; },
+      `${origin()}/klass.html#1.${name}.${Math.floor(HOUR_AGO / 60000).toString(36)}.-m.${rate}.`);
+    await page.$eval('#class-notice', (element) => { element.textContent = ''; });
+    await page.click('#add-pasted');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent !== '');
+    return noticeOf(page);
+  };
+  const rowNames = (page) => page.$$eval('#pupils tbody tr', (rows) => rows.map((row) => row.dataset.name));
+
+  // What a tab of the page before classes does to the database, as that
+  // page's modules do it: it reads every record of "klass" as its class,
+  // adds under the result's own key, and its "Ta bort hela klassen" clears
+  // "klass" and, of "undan", what was set aside from it (or is no object).
+  const earlierTab = (page, adding) => page.evaluate((added, key) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('mulbo', 1);
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const database = request.result;
+      const seen = { before: null };
+      const reading = database.transaction(['klass', 'undan'], 'readonly');
+      reading.objectStore('klass').getAll().onsuccess = (event) => { seen.before = event.target.result.map((one) => one.name).sort(); };
+      reading.oncomplete = () => {
+        const adding = database.transaction(['klass'], 'readwrite');
+        adding.objectStore('klass').add(added, key);
+        adding.oncomplete = () => {
+          const clearing = database.transaction(['klass', 'undan'], 'readwrite');
+          clearing.objectStore('klass').clear();
+          clearing.objectStore('undan').openCursor().onsuccess = (event) => {
+            const cursor = event.target.result;
+            if (!cursor) return;
+            if (cursor.value?.from === 'klass' || typeof cursor.value !== 'object' || cursor.value === null) cursor.delete();
+            cursor.continue();
+          };
+          clearing.oncomplete = () => {
+            database.close();
+            resolve(seen);
+          };
+          clearing.onabort = () => reject(clearing.error);
+        };
+        adding.onabort = () => reject(adding.error);
+      };
+    };
+  }), adding, earlierKey(adding));
+
+  test('a database of the page before classes opens with all its results in Min klass; a tab of that page beside the classes never reaches theirs', async () => {
+    const context = await shared.browser.createBrowserContext();
+    let page = await open(context, 'klass.html');
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
+    await page.evaluate((records) => new Promise((resolve, reject) => {
+      const request = indexedDB.open('mulbo', 1);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('klass', 'readwrite');
+        for (const [key, record] of records) transaction.objectStore('klass').put(record, key);
+        transaction.oncomplete = () => { request.result.close(); resolve(); };
+        transaction.onabort = () => reject(transaction.error);
+      };
+    }), [earlierResult('Al', 10), earlierResult('Bo', 11)].map((record) => [earlierKey(record), record]));
+    await page.reload();
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+    assert.deepEqual(await classNames(page), ['Min klass']);
+    assert.equal(await page.$eval('#sheet-title', (element) => element.textContent), 'Min klass');
+    assert.deepEqual(await keptRecords(page, 'undan'), [], 'reading it writes nothing');
+
+    // Two classes; Bo's very result in both.
+    await makeClass(page, '3B');
+    assert.equal(await pasteLink(page, 'Bo', 11), 'Bo är med i 3B nu.');
+    assert.equal(await pasteLink(page, 'Cy', 12), 'Cy är med i 3B nu.');
+    assert.equal(await pasteLink(page, 'Bo', 11), 'Resultatet från Bo finns redan i 3B.');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 2);
+
+    // The earlier tab sees its one class as it was, adds to it, then clears it.
+    const seen = await earlierTab(page, earlierResult('Di', 13));
+    assert.deepEqual(seen.before, ['Al', 'Bo']);
+    page = await open(context, 'klass.html');
+    await page.waitForFunction(() => document.getElementById('sheet-title').textContent === '3B' &&
+      document.querySelectorAll('#pupils tbody tr').length === 2);
+    assert.deepEqual((await rowNames(page)).sort(), ['Bo', 'Cy'], '3B as it was');
+    assert.deepEqual(await classNames(page), ['3B', 'Min klass']);
+    await pickClass(page, 'Min klass');
+    await page.waitForFunction(() => !document.getElementById('class-empty').hidden);
+    assert.equal(await page.$eval('#class-spoilt', (element) => element.hidden), true, 'nothing of it spoilt');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+  test('a spoilt list of classes is set aside with a word; every class and result stays, named anew where its name is lost', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await open(context, 'klass.html');
+    assert.equal(await pasteLink(page, 'Al', 10), 'Al är med i Min klass nu.');
+    await makeClass(page, '3B');
+    assert.equal(await pasteLink(page, 'Bo', 11), 'Bo är med i 3B nu.');
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('mulbo', 1);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('undan', 'readwrite');
+        transaction.objectStore('undan').put({ v: 1, classes: [{ id: '', name: 'Min klass' }, { id: 'k3x9q0ab', name: 'A\u0000' }] }, 'klasser');
+        transaction.oncomplete = () => { request.result.close(); resolve(); };
+        transaction.onabort = () => reject(transaction.error);
+      };
+    }));
+    await page.reload();
+    await page.waitForFunction(() => !document.getElementById('class-spoilt').hidden);
+    assert.match(await page.$eval('#class-spoilt-words', (element) => element.textContent), /Listan med klassernas namn gick inte att läsa/);
+    assert.deepEqual(await classNames(page), ['Klass 2', 'Min klass']);
+    assert.equal(await page.$eval('#sheet-title', (element) => element.textContent), 'Klass 2', 'still the class open before');
+    assert.deepEqual(await rowNames(page), ['Bo']);
+    assert.equal((await keptRecords(page, 'undan')).filter((record) => record.from === 'klasser').length, 1, 'set aside, not thrown away');
+    // Renamed again, and what was set aside cleared: the word goes, the classes stay.
+    await page.click('#class-rename');
+    await page.$eval('#class-name', (element) => { element.value = '3B'; });
+    await page.click('#class-name-save');
+    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === 'Klassen heter 3B nu.');
+    await page.click('#aside-clear');
+    await page.waitForFunction(() => document.getElementById('class-spoilt').hidden);
+    assert.deepEqual(await classNames(page), ['3B', 'Min klass']);
+    assert.equal((await keptRecords(page, 'undan')).filter((record) => 'from' in record).length, 0);
+    await pickClass(page, 'Min klass');
+    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 1);
+    assert.deepEqual(await rowNames(page), ['Al']);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   test('Spara en kopia holds progress, names, lists and the class; read on another device it is merged once', async () => {
     const first = await shared.browser.createBrowserContext();
     const page = await open(first, 'index.html?-m');
@@ -467,6 +592,12 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
     await teacher.click('#add-pasted');
     await teacher.waitForFunction(() => /är med i Min klass nu/.test(document.getElementById('class-notice').textContent));
+    // The same result in a second class, and a third class with none.
+    await makeClass(teacher, '3B');
+    await teacher.$eval('#pasted', (element, text) => { element.value = text; }, link);
+    await teacher.click('#add-pasted');
+    await teacher.waitForFunction(() => /är med i 3B nu/.test(document.getElementById('class-notice').textContent));
+    await makeClass(teacher, '3C');
     // The file as the page hands it to the browser to save (in every engine).
     await teacher.evaluate(() => {
       const create = URL.createObjectURL;
@@ -490,7 +621,8 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     const copy = JSON.parse(readFileSync(join(downloads, name), 'utf8'));
     assert.equal(copy.format, 'mulbo-kopia');
     assert.equal(copy.version, 1);
-    assert.deepEqual(copy.classes.map((klass) => klass.name), ['Min klass']);
+    assert.deepEqual(copy.classes.map((klass) => [klass.name, klass.results.length]), [['Min klass', 1], ['3B', 1], ['3C', 0]]);
+    assert.equal(copy.classes[1].results[0].klass, undefined, 'a class\'s results are told by where they are in the file');
     assert.match(copy.classes[0].results[0].device, /^[0-9a-z]{8}$/, "the class with its device tags");
     assert.deepEqual(copy.drills.map((drill) => drill.pupil), ['Anna']);
     assert.deepEqual(copy.names, ['Anna']);
@@ -510,9 +642,12 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
       await chooser.accept([join(downloads, name)]);
       await other.waitForFunction(() => /inläst/.test(document.getElementById('copy-notice').textContent));
     }
-    assert.match(await other.$eval('#copy-notice', (element) => element.textContent), /: 0 övningar, 0 listor, 0 resultat var nya\./);
+    assert.match(await other.$eval('#copy-notice', (element) => element.textContent), /: 0 övningar, 0 listor, 0 resultat var nya\. Resultaten finns i Min klass och 3B\.$/);
     assert.equal((await keptRecords(other, 'framsteg')).length, 1);
     assert.equal((await keptRecords(other, 'klass')).length, 1);
+    assert.deepEqual((await otherClassRecords(other)).map((record) => record.name), ['Anna']);
+    assert.deepEqual((await keptRecords(other, 'undan')).find((record) => Array.isArray(record.classes))?.classes.map((klass) => klass.name),
+      ['Min klass', '3B', '3C']);
     await other.waitForFunction(() => document.querySelectorAll('#stored-lists-items li').length === 1);
     assert.equal(await other.$eval('#stored-lists-items pre', (element) => element.textContent), 'sju gånger åtta\n');
     assert.deepEqual(other.errors, []);
