@@ -749,26 +749,28 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     assert.equal((await rows()).length, 5);
 
     // Remembered on this device: a new tab opens the class picked last.
+    // The rest is done there; the first tab hears of each change. Of two
+    // tabs either may be the one behind, which draws no frames: the waits poll.
     await pickClass(page, '3B');
-    // (Of two tabs, the one behind draws no frames: its waits poll.)
     const other = await open(context, 'klass.html');
     await other.waitForFunction(() => document.getElementById('sheet-title').textContent === '3B' &&
       document.querySelectorAll('#pupils tbody tr').length === 1, { polling: 50 });
-    await page.bringToFront();
+    const otherRows = () => other.$$eval('#pupils tbody tr', (found) => found.map((row) => row.dataset.name));
+    const otherFocused = () => other.evaluate(() => document.activeElement.id);
 
-    // Renamed: the other tab hears of it, the results stay.
-    await page.click('#class-rename');
-    assert.equal(await page.$eval('#class-name', (element) => element.value), '3B');
-    assert.equal(await page.$eval('#class-name-label', (element) => element.textContent), 'Nytt namn på 3B:');
-    await page.$eval('#class-name', (element) => { element.value = '3A'; });
-    await page.click('#class-name-save');
-    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === 'Klassen heter 3A nu.');
-    assert.equal(await focused(), 'class-rename');
-    assert.deepEqual(await classNames(page), ['3A', 'Min klass']);
-    await other.waitForFunction(() => document.getElementById('sheet-title').textContent === '3A', { polling: 50 });
-    assert.deepEqual(await rows(), ['Adam']);
+    // Renamed: the results stay.
+    await other.click('#class-rename');
+    assert.equal(await other.$eval('#class-name', (element) => element.value), '3B');
+    assert.equal(await other.$eval('#class-name-label', (element) => element.textContent), 'Nytt namn på 3B:');
+    await other.$eval('#class-name', (element) => { element.value = '3A'; });
+    await other.click('#class-name-save');
+    await other.waitForFunction(() => document.getElementById('classes-notice').textContent === 'Klassen heter 3A nu.', { polling: 50 });
+    assert.equal(await otherFocused(), 'class-rename');
+    assert.deepEqual(await classNames(other), ['3A', 'Min klass']);
+    assert.deepEqual(await otherRows(), ['Adam']);
+    await page.waitForFunction(() => document.getElementById('sheet-title').textContent === '3A', { polling: 50 });
     // The CSV is of the open class only.
-    const csv = await page.evaluate(() => new Promise((resolve) => {
+    const csv = await other.evaluate(() => new Promise((resolve) => {
       const create = URL.createObjectURL;
       URL.createObjectURL = (blob) => {
         blob.text().then(resolve);
@@ -780,16 +782,17 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     assert.doesNotMatch(csv, /Bea/);
 
     // Removed, with its results, after a question that names it.
-    await page.click('#class-forget');
-    assert.match((await page.evaluate(() => window.confirmed)).at(-1), /^Vill du ta bort 3A och alla resultat i den/);
-    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === '3A är borttagen.');
-    assert.deepEqual(await classNames(page), ['Min klass']);
-    assert.equal(await focused(), 'class-open');
-    await page.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5);
-    assert.deepEqual(await otherClassRecords(page), []);
-    assert.equal((await keptRecords(page, 'klass')).length, 5);
-    await other.waitForFunction(() => document.getElementById('sheet-title').textContent === 'Min klass', { polling: 50 });
-    assert.equal(await page.$eval('#class-forget', (element) => element.textContent), 'Ta bort alla resultat');
+    await other.click('#class-forget');
+    assert.match((await other.evaluate(() => window.confirmed)).at(-1), /^Vill du ta bort 3A och alla resultat i den/);
+    await other.waitForFunction(() => document.getElementById('classes-notice').textContent === '3A är borttagen.', { polling: 50 });
+    assert.deepEqual(await classNames(other), ['Min klass']);
+    assert.equal(await otherFocused(), 'class-open');
+    await other.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5, { polling: 50 });
+    assert.deepEqual(await otherClassRecords(other), []);
+    assert.equal((await keptRecords(other, 'klass')).length, 5);
+    assert.equal(await other.$eval('#class-forget', (element) => element.textContent), 'Ta bort alla resultat');
+    await page.waitForFunction(() => document.getElementById('sheet-title').textContent === 'Min klass' &&
+      document.querySelectorAll('#pupils tbody tr').length === 5, { polling: 50 });
     for (const one of [page, other]) assert.deepEqual(one.errors, []);
     await context.close();
   });

@@ -494,7 +494,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
 
   test('a database of the page before classes opens with all its results in Min klass; a tab of that page beside the classes never reaches theirs', async () => {
     const context = await shared.browser.createBrowserContext();
-    let page = await open(context, 'klass.html');
+    const page = await open(context, 'klass.html');
     await new Promise((resolve) => { setTimeout(resolve, 300); });
     await page.evaluate((records) => new Promise((resolve, reject) => {
       const request = indexedDB.open('mulbo', 1);
@@ -521,7 +521,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? noConte
     // The earlier tab sees its one class as it was, adds to it, then clears it.
     const seen = await earlierTab(page, earlierResult('Di', 13));
     assert.deepEqual(seen.before, ['Al', 'Bo']);
-    page = await open(context, 'klass.html');
+    await page.reload();
     await page.waitForFunction(() => document.getElementById('sheet-title').textContent === '3B' &&
       document.querySelectorAll('#pupils tbody tr').length === 2);
     assert.deepEqual((await rowNames(page)).sort(), ['Bo', 'Cy'], '3B as it was');
