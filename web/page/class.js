@@ -157,8 +157,9 @@ function forgetClass() {
   const only = classes.length === 1;
   if (!window.confirm(only ? `Vill du ta bort alla resultat i ${name} på den här enheten?`
     : `Vill du ta bort ${name} och alla resultat i den på den här enheten?`)) return;
+  // A class removed is told as it goes (show(), in every tab).
   forgetWholeClass(openClass).then((outcome) => {
-    classNotice(outcome === 'emptied' ? `Resultaten i ${name} är borttagna.` : `${name} är borttagen.`);
+    if (outcome === 'emptied') classNotice(`Resultaten i ${name} är borttagna.`);
   }, () => classNotice(`${name} gick inte att ta bort.`)).then(show).then(() => $('class-open').focus());
 }
 
@@ -320,11 +321,14 @@ async function show() {
   let words = '';
   try {
     const read = await readClasses();
+    const left = classes.find((one) => one.id === openClass);
     classes = read.classes;
     listAside = read.aside;
     if (!classes.some((one) => one.id === openClass)) {
       const remembered = rememberedClass();
       openClass = classes.some((one) => one.id === remembered) ? remembered : classes[0].id;
+      // Removed here or in another tab: the teacher is told which class is open now.
+      if (left) classNotice(`${left.name} är borttagen. Nu är ${openName()} öppen.`);
     }
     kept = await classResults(openClass);
   } catch {

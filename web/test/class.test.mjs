@@ -784,15 +784,17 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     // Removed, with its results, after a question that names it.
     await other.click('#class-forget');
     assert.match((await other.evaluate(() => window.confirmed)).at(-1), /^Vill du ta bort 3A och alla resultat i den/);
-    await other.waitForFunction(() => document.getElementById('classes-notice').textContent === '3A är borttagen.', { polling: 50 });
+    await other.waitForFunction(() => document.getElementById('classes-notice').textContent === '3A är borttagen. Nu är Min klass öppen.', { polling: 50 });
     assert.deepEqual(await classNames(other), ['Min klass']);
     assert.equal(await otherFocused(), 'class-open');
     await other.waitForFunction(() => document.querySelectorAll('#pupils tbody tr').length === 5, { polling: 50 });
     assert.deepEqual(await otherClassRecords(other), []);
     assert.equal((await keptRecords(other, 'klass')).length, 5);
     assert.equal(await other.$eval('#class-forget', (element) => element.textContent), 'Ta bort alla resultat');
+    // The tab that had it open is told too, before anything goes into another class unseen.
     await page.waitForFunction(() => document.getElementById('sheet-title').textContent === 'Min klass' &&
-      document.querySelectorAll('#pupils tbody tr').length === 5, { polling: 50 });
+      document.querySelectorAll('#pupils tbody tr').length === 5 &&
+      document.getElementById('classes-notice').textContent === '3A är borttagen. Nu är Min klass öppen.', { polling: 50 });
     for (const one of [page, other]) assert.deepEqual(one.errors, []);
     await context.close();
   });
