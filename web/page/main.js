@@ -171,9 +171,12 @@ if (fromAddress.length > 0) {
   });
 } else {
   loadRestNow();
-  // The emulator and the program are fetched while the pupil chooses.
+  // The emulator and the program are fetched while the pupil chooses. Cut
+  // short (the page left, the network gone), that is no error here: a
+  // drill started says itself when it cannot be fetched.
+  const fetchDrill = () => loadDrill().catch(() => {});
   window.addEventListener('load', () => {
-    if ('requestIdleCallback' in window) requestIdleCallback(() => loadDrill(), { timeout: 500 });
-    else setTimeout(loadDrill, 100);
+    if ('requestIdleCallback' in window) requestIdleCallback(fetchDrill, { timeout: 500 });
+    else setTimeout(fetchDrill, 100);
   }, { once: true });
 }

@@ -210,6 +210,34 @@ describe(named('mulbo in the browser'), { skip: skip ?? false }, () => {
     await context.close();
   });
 
+  // The emulator is fetched while the pupil chooses; a page reloaded or
+  // left meanwhile cuts that fetch short, as the network can.
+  test('the drill fetched while the pupil chooses, cut short, is no error of the page', {
+    skip: lacks('interception'),
+  }, async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    let cut = false;
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (/\/xterm\/xterm\.mjs$/.test(request.url())) {
+        cut = true;
+        request.abort();
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(`${shared.server.origin}/index.html`);
+    await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
+    for (let waited = 0; !cut && waited < 10000; waited += 50) await new Promise((resolve) => { setTimeout(resolve, 50); });
+    assert.ok(cut, 'the emulator is fetched while the pupil chooses');
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   // Firefox keeps a module whose fetch failed as failed for the page's
   // life, so the next run there cannot fetch the worksheet either.
   test('after a prn whose worksheet could not be fetched, the next run online prints', {
