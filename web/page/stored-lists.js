@@ -7,7 +7,8 @@
 // "/lists/NAME" holding the bytes), so lists kept by an earlier version of
 // the page are found. A list is appended to in one read-write transaction:
 // the browser runs such transactions one at a time across all tabs and
-// windows, and one that fails leaves the record as it was.
+// windows, and one that fails leaves the record as it was. A change that
+// has not ended within a few seconds is given up and told as failed.
 
 import { counted } from './testing.js';
 import { printList } from './worksheet.js';
@@ -18,6 +19,12 @@ const STORE = 'FILE_DATA';
 const FOLDER = '/lists/';
 const FILE_MODE = 0o100666;  // a regular file, as the records have always said
 const isFile = (mode) => (mode & 0o170000) === 0o100000;
+// How long a change of the lists may take, waiting for other tabs' changes
+// included, before it is given up. A change takes milliseconds; but a
+// browser can leave the database stuck, and then every later change waits
+// for ever (WebKit does when a page is closed while it reads), and the
+// pupil would wait with it, with no word.
+const WRITE_BOUND_MS = 5000;
 
 // ---- The store ---------------------------------------------------------------
 
@@ -67,6 +74,27 @@ function getRecord(database, key) {
   });
 }
 
+// Gives `transaction` up (aborts it) once it has not ended within the
+// bound, and then calls `givenUp`. A transaction that is already
+// committing cannot be aborted: its own outcome then stands.
+function bounded(transaction, givenUp) {
+  let timer = setTimeout(() => {
+    timer = null;
+    try {
+      transaction.abort();
+    } catch {
+      return;
+    }
+    givenUp();
+  }, WRITE_BOUND_MS);
+  const end = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+  transaction.addEventListener('complete', end);
+  transaction.addEventListener('abort', end);
+}
+
 // The name as a list's key: names resolve in the folder of lists as paths
 // do, and any name that ends up outside it, in a folder of its own or
 // nowhere is not a list name.
@@ -110,6 +138,7 @@ export async function openList(name) {
         let transaction;
         try {
           transaction = counted(database.transaction(STORE, 'readwrite'));
+          bounded(transaction, () => resolve(false));
           const store = transaction.objectStore(STORE);
           const reading = store.get(key);
           reading.onsuccess = () => {
@@ -171,13 +200,15 @@ async function deleteList(name) {
     const transaction = counted(database.transaction(STORE, 'readwrite'));
     transaction.objectStore(STORE).delete(`${FOLDER}${name}`);
     await new Promise((resolve, reject) => {
+      bounded(transaction, () => reject(new Error('the lists did not answer in time')));
       transaction.oncomplete = resolve;
       transaction.onabort = () => reject(transaction.error);
     });
   } finally {
     database.close();
-    notifyChanged();
   }
+  // Only a list deleted is drawn anew: a failure's word stays.
+  notifyChanged();
 }
 
 // Other tabs hear of a change and show the lists anew.

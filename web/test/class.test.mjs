@@ -603,10 +603,7 @@ const contrast = (one, other) => {
   return (light + 0.05) / (dark + 0.05);
 };
 
-// In chromium and Firefox; the WebKit driver here has no browser contexts
-// and no element handles.
-const noContexts = engine === 'webkit' ? 'not here: the WebKit driver has no browser contexts or element handles' : false;
-describe(named('the class page: map, keyboard, next drill, privacy'), { skip: skip ?? noContexts }, () => {
+describe(named('the class page: map, keyboard, next drill, privacy'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
   let facts = null;

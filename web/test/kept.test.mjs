@@ -11,13 +11,11 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 
 import {
-  engine, missOneAndEscape, named, reasonToSkip, serverAndBrowserForSuite, waitForEnd,
+  missOneAndEscape, named, reasonToSkip, serverAndBrowserForSuite, waitForEnd,
 } from './browser.mjs';
 import { classNames, keptRecords, makeClass, otherClassRecords, pickClass } from './kept.mjs';
 
 const skip = reasonToSkip();
-// In chromium and Firefox; the WebKit driver here has no browser contexts.
-const noContexts = engine === 'webkit' ? 'not here: the WebKit driver has no browser contexts or element handles' : false;
 const work = mkdtempSync(join(tmpdir(), 'mulbo-kept-'));
 after(() => rmSync(work, { recursive: true, force: true }));
 
@@ -108,7 +106,7 @@ function stubs() {
 
 const noticeOf = (page) => page.$eval('#class-notice', (element) => element.textContent);
 
-describe(named('what the pages keep and take in: the table of cases'), { skip: skip ?? noContexts }, () => {
+describe(named('what the pages keep and take in: the table of cases'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
 
@@ -303,7 +301,7 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
 
 const drillOf = (at, facts = []) => ({ at, args: ['-m'], rate: 12, ended: 'done', kinds: ['x'], facts });
 
-describe(named('what the pages keep, around the table'), { skip: skip ?? noContexts }, () => {
+describe(named('what the pages keep, around the table'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
   const origin = () => shared.server.origin;
 

@@ -62,9 +62,12 @@ function readCases() {
 //   transaction on the lists, one of its own puts a record under KEY whose
 //   contents is a string, as a record changed by something else after the
 //   list was opened.
+// - `stallWrites`: each read-write transaction this tab asks for on the
+//   lists waits behind one of the seam's own, held open until the test
+//   clears `stallWrites`, as behind a database that runs no change any more.
 function storageSeams() {
   Object.assign(window, { refuseWrite: false, holdWrite: false, writeHeld: false, watchTransactions: false,
-                          transactionsAsked: 0, failOpen: false, spoilBeforeAppend: null });
+                          transactionsAsked: 0, failOpen: false, spoilBeforeAppend: null, stallWrites: false });
   const open = IDBFactory.prototype.open;
   IDBFactory.prototype.open = function (...args) {
     if (window.failOpen) {
@@ -82,6 +85,13 @@ function storageSeams() {
       window.spoilBeforeAppend = null;
       transaction.apply(this, args).objectStore('FILE_DATA')
         .put({ timestamp: new Date(2026, 0, 2), mode: 0o100666, contents: 'Ändrad' }, key);
+    }
+    if (window.stallWrites && this.name === '/lists' && args[1] === 'readwrite') {
+      const store = transaction.apply(this, args).objectStore('FILE_DATA');
+      const keepOpen = () => {
+        if (window.stallWrites) store.count().onsuccess = keepOpen;
+      };
+      keepOpen();
     }
     return transaction.apply(this, args);
   };
@@ -108,8 +118,8 @@ function storageSeams() {
 describe(named('the practice lists in the browser'), { skip: skip ?? false }, () => {
   const shared = serverAndBrowserForSuite();
 
-  async function open(search = '', origin = shared.server.origin, { bypassCSP = false } = {}) {
-    const page = await shared.browser.newPage();
+  async function open(search = '', origin = shared.server.origin, { bypassCSP = false, browser = shared.browser } = {}) {
+    const page = await browser.newPage();
     if (bypassCSP) await page.setBypassCSP(true);
     await page.evaluateOnNewDocument(storageSeams);
     await page.goto(`${origin}/index.html${search}`);
@@ -118,8 +128,8 @@ describe(named('the practice lists in the browser'), { skip: skip ?? false }, ()
 
   // A run of "mulbo -a -fNAME" up to the offer of its list: one question
   // answered wrong, then Escape. `list` is the list it will append.
-  async function runUpToOffer(name, origin) {
-    const page = await open(`?-a+-f${encodeURIComponent(name)}`, origin);
+  async function runUpToOffer(name, origin, browser = shared.browser) {
+    const page = await open(`?-a+-f${encodeURIComponent(name)}`, origin, { browser });
     // The emulator comes after the page itself.
     await page.waitForSelector('#terminal textarea');
     await page.focus('#terminal textarea');
@@ -457,6 +467,94 @@ describe(named('the practice lists in the browser'), { skip: skip ?? false }, ()
       await page.close();
       await own.stop();
     }
+  });
+
+  // A list kept under NAME, as the page keeps one.
+  const putList = (page, name, text) => page.evaluate(async (key, contents) => {
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      const transaction = database.transaction('FILE_DATA', 'readwrite');
+      transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode(contents) }, key);
+      await new Promise((resolve, reject) => {
+        transaction.oncomplete = resolve;
+        transaction.onabort = () => reject(transaction.error);
+      });
+    } finally {
+      database.close();
+    }
+  }, `/lists/${name}`, text);
+
+  // The lists' database left so that no change of `pages` ever ends, until
+  // `release()`. In WebKit by its own fault: another page of the site left
+  // for another address while it reads. Elsewhere (where the pages' reading waits for an
+  // earlier change as well) by the pages' storage seam.
+  async function stuckLists(browser, pages) {
+    if (engine !== 'webkit') {
+      for (const page of pages) await page.evaluate(() => { window.stallWrites = true; });
+      return { release: () => Promise.all(pages.map((page) => page.evaluate(() => { window.stallWrites = false; }))) };
+    }
+    const other = await browser.newPage();
+    await other.goto(`${shared.server.origin}/integritet.html`);
+    await other.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('/lists');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const store = request.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA');
+        const step = () => {
+          store.get('/lists/').onsuccess = () => {
+            resolve();
+            step();
+          };
+        };
+        step();
+      };
+    }));
+    // Left, and kept open: closing its window as well ends the fault.
+    await other.goto('about:blank');
+    return { release: async () => {} };
+  }
+
+  test('a change of the lists that never ends is given up within seconds: the list "kunde inte skrivas", the list to delete "gick inte att ta bort"', async () => {
+    // A browser of its own: its database stays stuck.
+    const context = await shared.browser.createBrowserContext();
+    const name = 'fast.txt';
+    const run = await runUpToOffer(name, shared.server.origin, context);
+    await putList(run.page, 'kvar.txt', 'sju gånger åtta\n');
+    const lists = await open('', shared.server.origin, { browser: context });
+    await lists.waitForFunction(() => [...document.querySelectorAll('#stored-lists h3')]
+      .some((heading) => heading.textContent === 'kvar.txt'), { polling: 50 });
+    const stuck = await stuckLists(context, [run.page, lists]);
+
+    const asked = Date.now();
+    await say(run, 'j');
+    assert.equal(await waitForEnd(run.page, 30000), 2);
+    const waited = Date.now() - asked;
+    const lines = await screenLines(run.page);
+    assert.ok(lines.includes(`mulbo: Filen '${name}' kunde inte skrivas.`), lines.join('\n'));
+
+    await lists.evaluate((wanted) => {
+      const found = [...document.querySelectorAll('#stored-lists li')].find((li) => li.querySelector('h3').textContent === wanted);
+      found.querySelector('.buttons button:last-child').click();
+      found.querySelector('.confirm button').click();
+    }, 'kvar.txt');
+    await lists.waitForFunction((wanted) => [...document.querySelectorAll('#stored-lists li')]
+      .find((li) => li.querySelector('h3').textContent === wanted)
+      ?.querySelector('.confirm').textContent === 'Listan gick inte att ta bort.', { timeout: 30000, polling: 50 }, 'kvar.txt');
+    // The word stays: the lists are not drawn anew over it.
+    await new Promise((resolve) => { setTimeout(resolve, 500); });
+    assert.equal(await lists.$eval('#stored-lists .confirm:not([hidden])', (element) => element.textContent),
+                 'Listan gick inte att ta bort.');
+
+    await stuck.release();
+    assert.equal(await storedText(run.page, name), null);
+    assert.equal(await storedText(run.page, 'kvar.txt'), 'sju gånger åtta\n');
+    for (const page of [run.page, lists]) assert.deepEqual(await page.problems(), []);
+    console.log(`the list given up after ${waited} ms`);
+    await context.close();
   });
 
   test('Sparade listor shows each list as written, prints, downloads and deletes it', { skip: lacks('cdp', 'bypass-csp') }, async () => {

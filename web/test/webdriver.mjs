@@ -1,8 +1,9 @@
 // WebKitGTK driven over W3C WebDriver (WebKitWebDriver), with the same small
 // page API as puppeteer's that the browser tests use: goto, evaluate,
 // waitForFunction, waitForSelector, $eval, click, tap, focus, keyboard,
-// evaluateOnNewDocument, setViewport, goBack, reload, url, screenshot, pdf,
-// $eval, $$eval, problems and close (url() is awaited here); and a browser's
+// mouse.move, select, waitForFileChooser, addScriptTag, evaluateOnNewDocument,
+// setViewport, goBack, reload, url, screenshot, pdf, $eval, $$eval,
+// problems, on('pageerror') and close (url() is awaited here); and a browser's
 // newPage, createBrowserContext and close. WebKit runs in webkit-shell.py (a web view and
 // nothing else) on a private X server; the server, the driver and the shell
 // are stopped by their process ids when the browser closes.
@@ -106,14 +107,26 @@ class Session {
   }
 }
 
+// What the document heard go wrong since a script last asked (see
+// problem-recorder.js), its console's errors aside: told to the page's
+// 'pageerror' listeners.
+const UNTOLD = `(() => {
+  const all = window.__mulboProblems || [];
+  const fresh = all.slice(window.__mulboTold || 0);
+  window.__mulboTold = all.length;
+  return fresh.filter((problem) => !problem.startsWith('console.error: '));
+})()`;
+
 // The body of a WebDriver script that calls `fn` (a function or its source)
-// with the script's arguments and hands back what it returns or resolves to.
+// with the script's arguments and hands back what it returns or resolves
+// to, and the errors the document has not told yet.
 const asyncCall = (fn) => `
   const done = arguments[arguments.length - 1];
   const args = Array.prototype.slice.call(arguments, 0, -1);
+  const untold = () => ${UNTOLD};
   Promise.resolve().then(() => (${String(fn)})(...args)).then(
-    (value) => done({ value: value === undefined ? null : value }),
-    (error) => done({ error: String(error && error.stack ? \`\${error}\\n\${error.stack}\` : error) }));`;
+    (value) => done({ value: value === undefined ? null : value, untold: untold() }),
+    (error) => done({ error: String(error && error.stack ? \`\${error}\\n\${error.stack}\` : error), untold: untold() }));`;
 
 class Keyboard {
   constructor(page) {
@@ -140,6 +153,32 @@ class Keyboard {
   // Text as an input method hands it over, without keys.
   sendCharacter(text) {
     return this.page.evaluate((characters) => document.execCommand('insertText', false, characters), text);
+  }
+}
+
+// The pointer, moved to a point of the viewport.
+class Mouse {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async move(x, y) {
+    await this.page.send('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+                  actions: [{ type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(x), y: Math.round(y) }] }],
+    });
+  }
+}
+
+// Whether `source` is one expression (checked here, not in the page, whose
+// policy may forbid making code from text).
+function isExpression(source) {
+  try {
+    // eslint-disable-next-line no-new-func
+    new Function(`return (${source}\n);`);
+    return true;
+  } catch {
+    return false;
   }
 }
 
@@ -195,6 +234,8 @@ class Page {
     this.handle = handle;
     this.preloads = [];
     this.keyboard = new Keyboard(this);
+    this.mouse = new Mouse(this);
+    this.errorListeners = [];
     this.earlierProblems = [];
     this.consoleFrom = browser.consoleLines.length;
   }
@@ -217,10 +258,20 @@ class Page {
     });
   }
 
-  // What the page did wrong is read with problems(); requests and the
-  // console are not heard over WebDriver.
-  on(event) {
-    throw new Error(`WebKit's pages here hear no '${event}' events: use page.problems()`);
+  // An error the page did not catch (or a rejection it did not handle) is
+  // told to 'pageerror' listeners as the next command to the page returns,
+  // not as it happens. Requests and the console are not heard over
+  // WebDriver: what went wrong is read with problems().
+  on(event, listener) {
+    if (event !== 'pageerror') throw new Error(`WebKit's pages here hear no '${event}' events: use page.problems()`);
+    this.errorListeners.push(listener);
+    return this;
+  }
+
+  #tell(untold) {
+    for (const problem of untold ?? []) {
+      for (const listener of this.errorListeners) listener(new Error(problem));
+    }
   }
 
   evaluateOnNewDocument(fn, ...args) {
@@ -231,6 +282,7 @@ class Page {
   async #keepProblems() {
     try {
       this.earlierProblems.push(...await this.#documentProblems());
+      this.#tell(await this.send('POST', '/execute/sync', { script: `return ${UNTOLD}`, args: [] }));
     } catch {
       // no document yet
     }
@@ -286,11 +338,18 @@ class Page {
     return this.send('GET', '/url');
   }
 
-  // `fn` a function, or the source of one ("(a) => ..."), or an expression.
+  // `fn` a function, or the source of one ("(a) => ..."), or an
+  // expression, or a script (whose value is undefined).
   evaluate(fn, ...args) {
     const source = String(fn);
     const isFunction = typeof fn === 'function' || /^\s*(async\s*)?\([^)]*\)\s*=>/.test(source);
-    return this.#run(isFunction ? source : `() => (${source})`, args);
+    if (isFunction || isExpression(source)) return this.#run(isFunction ? source : `() => (${source})`, args);
+    return this.#run(`() => { (function () {\n${source}\n}).call(window); }`, args);
+  }
+
+  // A script, such as a library, run in the page (`{ path }` or `{ content }`).
+  async addScriptTag({ path, content }) {
+    await this.evaluate(content ?? readFileSync(path, 'utf8'));
   }
 
   async evaluateHandle(fn, ...args) {
@@ -299,6 +358,7 @@ class Page {
 
   async #run(source, args) {
     const outcome = await this.send('POST', '/execute/async', { script: asyncCall(source), args });
+    this.#tell(outcome?.untold);
     if (outcome?.error !== undefined) throw new Error(`in the page: ${outcome.error}`);
     return outcome?.value;
   }
@@ -384,6 +444,35 @@ class Page {
       error.message = `click on ${what}: ${error.message} (the page then: ${JSON.stringify(seen)})`;
       throw error;
     }
+  }
+
+  // The options of the <select> whose values are given chosen, the rest
+  // not, with the events a choice sends; the values chosen.
+  select(selector, ...values) {
+    return this.$eval(selector, (element, wanted) => {
+      for (const option of element.options) option.selected = wanted.includes(option.value);
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+      element.dispatchEvent(new Event('change', { bubbles: true }));
+      return [...element.selectedOptions].map((option) => option.value);
+    }, values);
+  }
+
+  // The next file picker the page opens, as { accept(paths) }: the picker is
+  // kept from opening, and the files are handed to its input as the driver
+  // hands a user's files to it.
+  async waitForFileChooser() {
+    await this.evaluate(() => {
+      const click = HTMLInputElement.prototype.click;
+      HTMLInputElement.prototype.click = function picked() {
+        if (this.type !== 'file') return click.call(this);
+        HTMLInputElement.prototype.click = click;
+        window.__mulboChooser = this;
+        return undefined;
+      };
+    });
+    const input = (await this.waitForFunction(() => window.__mulboChooser, { polling: 20 })).asElement();
+    await this.evaluate(() => { delete window.__mulboChooser; });
+    return { accept: (paths) => this.send('POST', `/element/${input.id}/value`, { text: paths.join('\n') }) };
   }
 
   // No touch here: a tap is a click.
@@ -479,6 +568,7 @@ export class WebKitBrowser {
     this.folder = mkdtempSync(join(tmpdir(), 'mulbo-webkit-'));
     this.prints = 0;
     this.pages = [];
+    this.contexts = [];
     this.consoleLines = [];
     this.preload = null;
     this.x = await startXServer();
@@ -563,13 +653,21 @@ export class WebKitBrowser {
     return page;
   }
 
-  // A browser of its own, with nothing stored: another shell.
+  // A browser of its own, with nothing stored: another shell, closed with
+  // this one at the latest (a test that fails does not reach its own close).
   async createBrowserContext() {
     const other = await WebKitBrowser.launch({ env: this.env });
-    return { newPage: () => other.newPage(), close: () => other.close(), pages: async () => other.pages };
+    this.contexts.push(other);
+    const close = async () => {
+      this.contexts = this.contexts.filter((context) => context !== other);
+      await other.close();
+    };
+    return { newPage: () => other.newPage(), close, pages: async () => other.pages };
   }
 
   async close() {
+    for (const context of this.contexts ?? []) await context.close();
+    this.contexts = [];
     for (const page of this.pages ?? []) await page.settle().catch(() => {});
     if (this.session?.id) {
       await this.session.send('DELETE', '').catch(() => {});
