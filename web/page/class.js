@@ -500,9 +500,12 @@ $('class-name').addEventListener('keydown', (event) => {
   }
 });
 window.addEventListener('hashchange', fromAddress);
-// The frame narrower (a turned phone) or the table wider (a longer name).
-new ResizeObserver(showScrollHint).observe(document.querySelector('.pupils-frame'));
-new ResizeObserver(showScrollHint).observe($('pupils'));
+// The frame narrower (a turned phone) or the table wider (a longer name):
+// told on the next frame, since the hint moves what is observed (inside the
+// observer's callback WebKit logs a ResizeObserver loop).
+const hintSoon = () => requestAnimationFrame(showScrollHint);
+new ResizeObserver(hintSoon).observe(document.querySelector('.pupils-frame'));
+new ResizeObserver(hintSoon).observe($('pupils'));
 onClassChange(show);
 show();
 fromAddress();

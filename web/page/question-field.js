@@ -14,6 +14,13 @@ function showNow(question, answer, long = false) {
   $('field-now').classList.toggle('asking', question !== '' && !long);
 }
 
+// The field stays on top of what scrolls under it; what is scrolled into
+// view (a button focused when the drill ends: WebKit puts it at the very
+// top) stops below it.
+new ResizeObserver(() => {
+  document.documentElement.style.setProperty('--field-height', `${$('field').offsetHeight}px`);
+}).observe($('field'));
+
 export function clearField() {
   asked = '';
   typed = '';

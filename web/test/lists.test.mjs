@@ -529,10 +529,8 @@ describe(named('the practice lists in the browser'), { skip: skip ?? false }, ()
       .some((heading) => heading.textContent === 'kvar.txt'), { polling: 50 });
     const stuck = await stuckLists(context, [run.page, lists]);
 
-    const asked = Date.now();
     await say(run, 'j');
     assert.equal(await waitForEnd(run.page, 30000), 2);
-    const waited = Date.now() - asked;
     const lines = await screenLines(run.page);
     assert.ok(lines.includes(`mulbo: Filen '${name}' kunde inte skrivas.`), lines.join('\n'));
 
@@ -553,7 +551,6 @@ describe(named('the practice lists in the browser'), { skip: skip ?? false }, ()
     assert.equal(await storedText(run.page, name), null);
     assert.equal(await storedText(run.page, 'kvar.txt'), 'sju gånger åtta\n');
     for (const page of [run.page, lists]) assert.deepEqual(await page.problems(), []);
-    console.log(`the list given up after ${waited} ms`);
     await context.close();
   });
 
