@@ -312,16 +312,25 @@ class Page {
     }
   }
 
+  // The driver may answer a navigation while the document is still
+  // interactive, before its module scripts have run: the page is waited for
+  // until it has loaded, as puppeteer's goto waits for its load event.
+  async #loaded() {
+    await this.waitForFunction(() => document.readyState === 'complete', { timeout: 60000, polling: 20 });
+  }
+
   async goto(url) {
     await this.settle();
     await this.#keepProblems();
     await this.send('POST', '/url', { url });
+    await this.#loaded();
   }
 
   async reload() {
     await this.settle();
     await this.#keepProblems();
     await this.send('POST', '/refresh', {});
+    await this.#loaded();
   }
 
   async goBack() {
