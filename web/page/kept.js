@@ -24,6 +24,7 @@
 // clears it.
 
 import { counted } from './testing.js';
+import { checkOf } from './handin-format.js';
 import { checkDrill, checkName, checkNameRecord, checkResult, drillKey, resultKey } from './schema.js';
 
 const DATABASE = 'mulbo';
@@ -124,16 +125,22 @@ function moveLegacy(database) {
   };
   return new Promise((resolve) => {
     const transaction = counted(database.transaction(Object.values(STORES), 'readwrite'));
-    const aside = transaction.objectStore(STORES.aside);
-    for (const value of parsed(drillsText)) {
+    // What is set aside is keyed by where it stood, so that a move made
+    // again (by a tab that read the same values, or after a move cut short)
+    // sets it aside once.
+    const aside = (from, position, value) => {
+      const text = JSON.stringify(value) ?? String(value);
+      transaction.objectStore(STORES.aside).put({ from, value: text }, ['moved', from, position, text.length, checkOf(text)]);
+    };
+    for (const [position, value] of parsed(drillsText).entries()) {
       const drill = checkDrill(value);
       if (drill) transaction.objectStore(STORES.drills).put(drill, drillKey(drill));
-      else aside.add({ from: STORES.drills, value: JSON.stringify(value) ?? String(value) });
+      else aside(STORES.drills, position, value);
     }
-    for (const value of parsed(resultsText)) {
+    for (const [position, value] of parsed(resultsText).entries()) {
       const result = checkResult(value);
       if (result) transaction.objectStore(STORES.results).put(result, resultKey(result));
-      else aside.add({ from: STORES.results, value: JSON.stringify(value) ?? String(value) });
+      else aside(STORES.results, position, value);
     }
     const name = nameText === null ? null : checkName(nameText);
     if (name) transaction.objectStore(STORES.names).put({ name }, name);

@@ -363,7 +363,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
       localStorage.setItem('mulbo.framsteg', drills);
       localStorage.setItem('mulbo.klass', results);
       localStorage.setItem('mulbo.namn', 'Adam');
-    }, JSON.stringify([drillOf(HOUR_AGO - 2), drillOf(HOUR_AGO - 1), drillOf(HOUR_AGO)]),
+    }, JSON.stringify([drillOf(HOUR_AGO - 2), drillOf(HOUR_AGO - 1), drillOf(HOUR_AGO), { at: 1 }]),
     JSON.stringify([{ id: '1.Al', name: 'Al', at: minute, args: '-m', rate: 10, facts: [] },
       { id: '1.Bo', name: 'Bo', at: minute, args: '-m', rate: 11, facts: [{ code: 678, wrongs: 2, listed: true, kind: 'x', name: '7·8' }] }]));
     const [pupil, teacher] = await Promise.all([open(context, 'index.html'), open(context, 'klass.html')]);
@@ -373,6 +373,8 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
     assert.match(await teacher.$eval('#pupils tr[data-name="Bo"]', (row) => row.textContent), /7·8 \(2 fel, kvar\)/);
     assert.equal((await keptRecords(pupil, 'framsteg')).length, 3);
     assert.equal((await keptRecords(pupil, 'klass')).length, 2);
+    // The spoilt drill set aside once, though both pages moved it.
+    assert.equal((await keptRecords(pupil, 'undan')).length, 1);
     assert.deepEqual((await keptRecords(pupil, 'namn')).map((record) => record.name), ['Adam']);
     assert.deepEqual(await pupil.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('mulbo'))), []);
     for (const page of [pupil, teacher]) assert.deepEqual(page.errors, []);
