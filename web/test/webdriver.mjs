@@ -174,7 +174,6 @@ class Mouse {
 // policy may forbid making code from text).
 function isExpression(source) {
   try {
-    // eslint-disable-next-line no-new-func
     new Function(`return (${source}\n);`);
     return true;
   } catch {
