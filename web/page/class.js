@@ -37,6 +37,7 @@ const $ = (id) => document.getElementById(id);
 let latest = []; // the results as last shown
 let classes = []; // the classes as last read, each { id, name }
 let openClass = rememberedClass(); // the id of the class open in this tab
+let firstRead = null; // the classes read for the first time
 
 const openName = () => classes.find((one) => one.id === openClass)?.name ?? '';
 
@@ -68,6 +69,9 @@ const resultText = (result) => {
 // Keeps a result; tells what came of it only once it is kept (or not).
 // `kept` runs as soon as it is kept, before anything is told or drawn.
 async function keepResult(result, { undo = false, kept = () => {} } = {}) {
+  // A link taken the moment the page opens goes into the class open once
+  // the classes are read, and is told with its name.
+  await firstRead;
   const id = openClass;
   const into = openName();
   let outcome;
@@ -507,7 +511,7 @@ const hintSoon = () => requestAnimationFrame(showScrollHint);
 new ResizeObserver(hintSoon).observe(document.querySelector('.pupils-frame'));
 new ResizeObserver(hintSoon).observe($('pupils'));
 onClassChange(show);
-show();
+firstRead = show();
 fromAddress();
 setUpCopies({ refused: keptWord });
 keepSiteOffline();

@@ -125,12 +125,15 @@ function moveLegacy(database) {
   };
   return new Promise((resolve) => {
     const transaction = counted(database.transaction(Object.values(STORES), 'readwrite'));
-    // What is set aside is keyed by where it stood, so that a move made
-    // again (by a tab that read the same values, or after a move cut short)
-    // sets it aside once.
+    // What is set aside is keyed by where it stood and what it was, so that
+    // a move made again (by a tab that read the same values, or after a
+    // move cut short) sets it aside once. The key is a number, as all that
+    // is set aside, and below 0, where the store's own numbering never
+    // comes (nor is moved on by it).
     const aside = (from, position, value) => {
       const text = JSON.stringify(value) ?? String(value);
-      transaction.objectStore(STORES.aside).put({ from, value: text }, ['moved', from, position, text.length, checkOf(text)]);
+      const key = -1 - (position * 2 ** 21 + parseInt(checkOf(`${from}\n${text}`), 36) % 2 ** 21);
+      transaction.objectStore(STORES.aside).put({ from, value: text }, key);
     };
     for (const [position, value] of parsed(drillsText).entries()) {
       const drill = checkDrill(value);
