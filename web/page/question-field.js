@@ -14,14 +14,6 @@ function showNow(question, answer, long = false) {
   $('field-now').classList.toggle('asking', question !== '' && !long);
 }
 
-// The field stays on top of what scrolls under it; what is scrolled into
-// view (a button focused when the drill ends: WebKit puts it at the very
-// top) stops below it. Set on the next frame: a style changed inside the
-// observer's callback makes WebKit log a ResizeObserver loop.
-new ResizeObserver(() => requestAnimationFrame(() => {
-  document.documentElement.style.setProperty('--field-height', `${$('field').offsetHeight}px`);
-})).observe($('field'));
-
 export function clearField() {
   asked = '';
   typed = '';
