@@ -333,9 +333,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
 
   const framstegLines = (page) => page.$$eval('#framsteg .rates li', (items) => items.length);
 
-  test('over spoilt progress a drill still prints its list, shows its picture and hands in; Rensa clears it all', {
-    todo: engine === 'webkit' && 'in WebKit the click on "Lämna till läraren" after the printed list is not handed in (cause not found yet)',
-  }, async () => {
+  test('over spoilt progress a drill still prints its list, shows its picture and hands in; Rensa clears it all', async () => {
     const context = await shared.browser.createBrowserContext();
     const seed = await open(context, 'index.html');
     await seed.evaluate(() => localStorage.setItem('mulbo.framsteg', '[null,{"at":1},"x",[]]'));

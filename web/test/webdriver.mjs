@@ -544,15 +544,17 @@ class Page {
 
   async close() {
     await this.settle();
-    if (this.browser.pages.length > 1) {
-      await this.send('DELETE', '/window');
-      this.browser.current = null;
-    } else {
-      // The session lasts while a window does: the last one is kept, blank.
-      this.preloads = [];
-      await this.send('POST', '/url', { url: 'about:blank' });
-      this.browser.spare = this.handle;
+    // The session lasts while a window does: the last one is closed once a
+    // blank one is open beside it, kept for the next page. Sent away to
+    // about:blank instead, a page whose read-only IndexedDB transaction was
+    // running left every later read-write one of the site waiting for ever
+    // (a hand-in after that page was never shown).
+    if (this.browser.pages.length === 1) {
+      const { handle } = await this.send('POST', '/window/new', { type: 'window' });
+      this.browser.spare = handle;
     }
+    await this.send('DELETE', '/window');
+    this.browser.current = null;
     this.browser.pages = this.browser.pages.filter((page) => page !== this);
   }
 }
