@@ -381,9 +381,7 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
     await context.close();
   });
 
-  test('a shared tablet: the name is asked after each drill, never the one before, and each child has their own progress', {
-    todo: engine === 'webkit' && 'WebKit\'s driver scrolls "Kör igen" to the top, under the drill\'s sticky question field, and the click is refused',
-  }, async () => {
+  test('a shared tablet: the name is asked after each drill, never the one before, and each child has their own progress', async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await open(context, 'index.html?-m');
     await drillOfOneMistake(page);

@@ -440,6 +440,16 @@ class Page {
   // A click the driver refuses says on what, and where the element and the
   // page were scrolled to then.
   async clickElement(element, what) {
+    // An element not wholly in sight is brought to the middle first, as
+    // puppeteer does: WebKitWebDriver scrolls it to the top of the window,
+    // under the drill's sticky question field, and then refuses the click
+    // (a pupil's focus, by key or Tab, leaves it in sight in every engine).
+    await this.evaluate((target) => {
+      const box = target.getBoundingClientRect();
+      if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) {
+        target.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
+      }
+    }, element);
     try {
       await this.send('POST', `/element/${element[ELEMENT]}/click`, {});
     } catch (error) {
