@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 
 import {
-  engine, missOneAndEscape, named, reasonToSkip, serverAndBrowserForSuite, waitForEnd,
+  missOneAndEscape, named, reasonToSkip, serverAndBrowserForSuite, waitForEnd,
 } from './browser.mjs';
 import { classNames, keptRecords, makeClass, otherClassRecords, pickClass } from './kept.mjs';
 
