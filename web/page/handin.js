@@ -15,6 +15,7 @@ import { checkName } from './schema.js';
 import { element } from './element.js';
 
 const $ = (id) => document.getElementById(id);
+const STORAGE_WAIT_MS = 5000;
 let result = null;
 
 // The link of a result: the class page beside this one.
@@ -34,8 +35,12 @@ async function show() {
   }
   $('handin-notice').textContent = '';
   const handed = result;
-  await namePupil(name);
-  const device = await deviceTagFor(name);
+  // Storage that never answers (WebKit can leave a database stuck) does not
+  // keep the pupil from handing in: after a few seconds the code is shown
+  // without the drill filed under the name and without the device's tag.
+  const deadline = new Promise((resolve) => { setTimeout(resolve, STORAGE_WAIT_MS, ''); });
+  await Promise.race([namePupil(name), deadline]);
+  const device = await Promise.race([deviceTagFor(name), deadline]);
   if (handed !== result) return; // a new drill meanwhile
   const link = handInLink(packResult({ ...handed, name, device }));
   $('handin-code').replaceChildren(qrPicture(link, `QR-kod med ditt resultat, ${name}`));

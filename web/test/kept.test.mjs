@@ -412,6 +412,43 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
     await context.close();
   });
 
+  // A database that never tells the outcome of a change of the pupils'
+  // names (as WebKit can leave one stuck): the change is made, and neither
+  // its end nor its abort is ever heard.
+  function namesNeverAnswer() {
+    window.stallNames = false;
+    const real = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function transaction(names, mode, ...rest) {
+      const made = real.call(this, names, mode, ...rest);
+      if (!window.stallNames || mode !== 'readwrite' || ![].concat(names).includes('namn')) return made;
+      return new Proxy(made, {
+        get(target, key) {
+          const value = Reflect.get(target, key, target);
+          if (typeof value !== 'function') return value;
+          return key === 'addEventListener' ? () => {} : value.bind(target);
+        },
+        set(target, key, value) {
+          return key === 'oncomplete' || key === 'onabort' || Reflect.set(target, key, value, target);
+        },
+      });
+    };
+  }
+
+  test('storage that never answers does not keep a pupil from handing in: the code comes within seconds, without the device', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await open(context, 'index.html?-m', namesNeverAnswer);
+    await drillOfOneMistake(page);
+    await page.evaluate(() => { window.stallNames = true; });
+    const asked = Date.now();
+    const link = await handIn(page, 'Zelda');
+    const waited = Date.now() - asked;
+    assert.ok(waited < 15000, `${waited} ms`);
+    // Version 2: the device unknown, as no tag could be read.
+    assert.match(link, /klass\.html#2\.Zelda\.[0-9a-z]+\./);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   test('storage the browser will not promise to keep is said in a word; where it cannot be asked, nothing is said', async () => {
     const refusing = () => {
       Object.defineProperty(navigator, 'storage', { configurable: true, value: {
