@@ -162,9 +162,13 @@ function forgetClass() {
   if (!window.confirm(only ? `Vill du ta bort alla resultat i ${name} på den här enheten?`
     : `Vill du ta bort ${name} och alla resultat i den på den här enheten?`)) return;
   // A class removed is told as it goes (show(), in every tab).
-  forgetWholeClass(openClass).then((outcome) => {
+  forgetWholeClass(openClass).then(async (outcome) => {
+    await show();
     if (outcome === 'emptied') classNotice(`Resultaten i ${name} är borttagna.`);
-  }, () => classNotice(`${name} gick inte att ta bort.`)).then(show).then(() => $('class-open').focus());
+  }, async () => {
+    await show();
+    classNotice(`${name} gick inte att ta bort.`);
+  }).then(() => $('class-open').focus());
 }
 
 // ---- The classes -----------------------------------------------------------------
@@ -241,8 +245,9 @@ async function saveName() {
     return;
   }
   stopNaming();
-  classNotice(said);
+  // Told once the list and the heading show it.
   await show();
+  classNotice(said);
 }
 
 function pickClass() {
@@ -315,16 +320,25 @@ function chooseWeek(all) {
 }
 
 // The open class as kept; what could not be read is set aside, with a
-// word. Drawn once the last call's reading is done (a class picked
-// meanwhile is not drawn over by the one before it).
+// word. Drawn once the last call's reading is done: a call overtaken by a
+// later one changes nothing (its list of classes may be older than the
+// class open now, one just made or picked, which it would take for gone)
+// and is done once the later one has drawn.
 let drawing = 0;
-async function show() {
-  const mine = ++drawing;
+let lastDrawing = null;
+function show() {
+  lastDrawing = draw(++drawing);
+  return lastDrawing;
+}
+
+async function draw(mine) {
   let kept;
   let listAside = false;
   let words = '';
+  let gone = '';
   try {
     const read = await readClasses();
+    if (mine !== drawing) return lastDrawing;
     const left = classes.find((one) => one.id === openClass);
     classes = read.classes;
     listAside = read.aside;
@@ -332,16 +346,18 @@ async function show() {
       const remembered = rememberedClass();
       openClass = classes.some((one) => one.id === remembered) ? remembered : classes[0].id;
       // Removed here or in another tab: the teacher is told which class is open now.
-      if (left) classNotice(`${left.name} är borttagen. Nu är ${openName()} öppen.`);
+      if (left) gone = `${left.name} är borttagen. Nu är ${openName()} öppen.`;
     }
     kept = await classResults(openClass);
   } catch {
+    if (mine !== drawing) return lastDrawing;
     kept = { results: [], spoilt: 0 };
     if (classes.length === 0) classes = [{ id: FIRST_CLASS, name: 'Klassen' }];
     words = 'Klassen på den här enheten går inte att läsa just nu.';
   }
-  if (mine !== drawing) return;
+  if (mine !== drawing) return lastDrawing;
   showClasses();
+  if (gone) classNotice(gone);
   if (listAside) {
     words += 'Listan med klassernas namn gick inte att läsa och har lagts undan. Inga resultat är borttagna, ' +
       'men en klass kan ha fått ett nytt namn. ';

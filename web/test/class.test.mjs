@@ -685,9 +685,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await context.close();
   });
 
-  test('two classes: made and named by keyboard, picked, renamed and removed; what comes in goes into the open one, which is remembered', {
-    todo: engine === 'webkit' && 'now and then the result goes into 3B where 3A is open (chromium too; cause not found yet)',
-  }, async () => {
+  test('two classes: made and named by keyboard, picked, renamed and removed; what comes in goes into the open one, which is remembered', async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await classOfFive(context);
     const classesNotice = () => page.$eval('#classes-notice', (element) => element.textContent);
@@ -795,6 +793,33 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
       document.querySelectorAll('#pupils tbody tr').length === 5 &&
       document.getElementById('classes-notice').textContent === '3A är borttagen. Nu är Min klass öppen.', { polling: 50 });
     for (const one of [page, other]) assert.deepEqual(one.errors, []);
+    await context.close();
+  });
+
+  test('a class made while the page is drawing the class open is the one open, and what comes in next goes into it', async () => {
+    const context = await shared.browser.createBrowserContext();
+    const page = await open(context, 'klass.html');
+    facts ??= await import(pathToFileURL(join(site, 'handin-format.js')).href);
+    const adam = facts.packResult({ name: 'Adam', at: Date.UTC(2026, 11, 30, 9, 0), args: ['-m'], rate: 10, facts: [] });
+    await page.waitForFunction(() => document.getElementById('sheet-title').textContent === 'Min klass');
+    await page.click('#class-new');
+    await page.$eval('#class-name', (element) => { element.value = '3B'; });
+    // A drawing is under way (a week picked) when the class is saved: its
+    // list of classes is read before the new class is kept.
+    await page.evaluate(() => {
+      document.getElementById('week').dispatchEvent(new Event('change'));
+      document.getElementById('class-name-save').click();
+    });
+    await page.waitForFunction(() => document.getElementById('classes-notice').textContent === '3B är gjord och öppen. Nya resultat hamnar i den.');
+    assert.equal(await page.$eval('#sheet-title', (element) => element.textContent), '3B');
+    assert.equal(await page.$eval('#class-open option:checked', (element) => element.textContent), '3B');
+    await page.$eval('#pasted', (element, text) => { element.value = text; }, `${origin()}/klass.html#${adam}`);
+    await page.click('#add-pasted');
+    await page.waitForFunction(() => document.getElementById('class-notice').textContent !== '');
+    assert.equal(await page.$eval('#class-notice', (element) => element.textContent), 'Adam är med i 3B nu.');
+    assert.deepEqual((await otherClassRecords(page)).map((record) => record.name), ['Adam']);
+    assert.deepEqual(await keptRecords(page, 'klass'), []);
+    assert.deepEqual(page.errors, []);
     await context.close();
   });
 
