@@ -1161,7 +1161,8 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
   });
 
   test('Dela länk\'s code, large, fills four fifths of a projector\'s shorter side', {
-    todo: engine === 'webkit' && 'now and then WebKit draws the code 331 px wide at 1920 × 1080 (cause not found yet)',
+    todo: engine === 'webkit' && 'now and then (1 suite in 6 under load) the dialog opens before big-code.css is in force: ' +
+      'the sheet is not among document.styleSheets, the title is 18.4 px, the code 331 px at 1920 × 1080; why is not found yet',
   }, async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await open(context, 'index.html', { width: 1920, height: 1080 });
@@ -1170,8 +1171,12 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await page.waitForSelector('#shared-code svg');
     await page.click('#shared-big');
     await page.waitForSelector('#big-code[open] svg');
-    const side = await page.$eval('#big-code-picture svg', (svg) => Math.min(svg.getBoundingClientRect().width, svg.getBoundingClientRect().height));
-    assert.ok(side >= 0.8 * 1080, `${side} px`);
+    // The code's side, and whether its sheet was in force when measured.
+    const { side, styled } = await page.$eval('#big-code-picture svg', (svg) => ({
+      side: Math.min(svg.getBoundingClientRect().width, svg.getBoundingClientRect().height),
+      styled: [...document.styleSheets].some((sheet) => /big-code\.css$/.test(sheet.href ?? '')),
+    }));
+    assert.ok(side >= 0.8 * 1080, `${side} px, big-code.css ${styled ? 'in force' : 'not in force'}`);
     await page.keyboard.press('Escape');
     assert.deepEqual(page.errors, []);
     await context.close();
