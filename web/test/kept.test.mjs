@@ -407,6 +407,8 @@ describe(named('what the pages keep, around the table'), { skip: skip ?? false }
     await page.reload();
     await drillOfOneMistake(page);
     assert.equal(await page.$eval('#handin-name', (element) => element.value), '');
+    // The names are read from storage after the drill's end: in WebKit under load, a moment later.
+    await page.waitForFunction(() => document.querySelectorAll('#handin-names option').length >= 2, { polling: 50 });
     assert.deepEqual(await page.$$eval('#handin-names option', (options) => options.map((option) => option.value)), ['Anna', 'Bo']);
     assert.deepEqual(page.errors, []);
     await context.close();
