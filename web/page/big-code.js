@@ -6,18 +6,6 @@ import { element } from './element.js';
 import { qrPicture } from './qr.js';
 
 let dialog = null;
-let styled = null;
-
-// Its looks come with it, the first time it is shown.
-function style() {
-  styled ??= new Promise((resolve) => {
-    const link = element('link', { rel: 'stylesheet', href: 'big-code.css' });
-    link.addEventListener('load', resolve);
-    link.addEventListener('error', resolve);
-    document.head.append(link);
-  });
-  return styled;
-}
 
 function theDialog() {
   if (dialog) return dialog;
@@ -33,8 +21,7 @@ function theDialog() {
 }
 
 // Shows `link` as a large code, `title` above it.
-export async function showBigCode(link, title) {
-  await style();
+export function showBigCode(link, title) {
   const shown = theDialog();
   const before = document.activeElement;
   shown.querySelector('#big-code-title').textContent = title;

@@ -38,21 +38,25 @@ let rest = null; // every export of those modules, once they are set up
 
 // A part that fails to set up (its storage spoilt or refused) leaves the
 // others working: the drill, the lists and printing never wait for it.
+// The part's setting up, ended whether or not it worked.
 function setUpPart(setUp) {
   try {
-    Promise.resolve(setUp()).catch(() => {});
+    return Promise.resolve(setUp()).catch(() => {});
   } catch {
-    // that part stays off
+    return Promise.resolve(); // that part stays off
   }
 }
 
 function setUpRest(modules) {
   const page = Object.assign({}, ...modules);
-  setUpPart(page.keepSiteOffline);
-  setUpPart(page.setUpHistory);
-  setUpPart(page.setUpHandIn);
-  setUpPart(page.setUpStoredLists);
-  setUpPart(() => page.setUpCopies({ refused: page.storageRefused }));
+  const parts = [
+    setUpPart(page.keepSiteOffline),
+    setUpPart(page.setUpHistory),
+    setUpPart(page.setUpHandIn),
+    setUpPart(page.setUpStoredLists),
+    setUpPart(() => page.setUpCopies({ refused: page.storageRefused })),
+  ];
+  Promise.all(parts).then(() => { exposed.partsSetUp = true; });
   // A link's drill is under way: what follows a drill waits for its end.
   if (document.body.classList.contains('drilling')) page.hideHistory();
   rest = page;

@@ -13,6 +13,7 @@ export const exposed = {
   cursor: () => ({ row: 0, column: 0, text: '' }),
   drillLoaded: false,
   pageSetUp: false,
+  partsSetUp: false, // each part of the page has shown what it read at the start
   firstQuestionAt: null,
   lastKeyAt: null,
   lastShownAt: null,

@@ -1160,10 +1160,7 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await context.close();
   });
 
-  test('Dela länk\'s code, large, fills four fifths of a projector\'s shorter side', {
-    todo: engine === 'webkit' && 'now and then (1 suite in 6 under load) the dialog opens before big-code.css is in force: ' +
-      'the sheet is not among document.styleSheets, the title is 18.4 px, the code 331 px at 1920 × 1080; why is not found yet',
-  }, async () => {
+  test('Dela länk\'s code, large, fills four fifths of a projector\'s shorter side', async () => {
     const context = await shared.browser.createBrowserContext();
     const page = await open(context, 'index.html', { width: 1920, height: 1080 });
     await page.click('[id="more-m"]');
@@ -1171,12 +1168,12 @@ describe(named('the class page: map, keyboard, next drill, privacy'), { skip: sk
     await page.waitForSelector('#shared-code svg');
     await page.click('#shared-big');
     await page.waitForSelector('#big-code[open] svg');
-    // The code's side, and whether its sheet was in force when measured.
-    const { side, styled } = await page.$eval('#big-code-picture svg', (svg) => ({
+    // The code's side, and the size its looks ask for.
+    const { side, wanted } = await page.$eval('#big-code-picture svg', (svg) => ({
       side: Math.min(svg.getBoundingClientRect().width, svg.getBoundingClientRect().height),
-      styled: [...document.styleSheets].some((sheet) => /big-code\.css$/.test(sheet.href ?? '')),
+      wanted: getComputedStyle(svg).width,
     }));
-    assert.ok(side >= 0.8 * 1080, `${side} px, big-code.css ${styled ? 'in force' : 'not in force'}`);
+    assert.ok(side >= 0.8 * 1080, `${side} px (its style: ${wanted})`);
     await page.keyboard.press('Escape');
     assert.deepEqual(page.errors, []);
     await context.close();

@@ -122,9 +122,8 @@ describe(named('what the pages keep and take in: the table of cases'), { skip: s
   // The page at rest: "Mina framsteg" drawn (pupil) or the class read (class).
   async function settled(page, kind) {
     if (kind === 'pupil') {
-      await page.waitForFunction(() => window.mulboTest.pageSetUp === true);
-      await page.waitForFunction(() => !document.getElementById('stored-lists-none').hidden ||
-        document.querySelectorAll('#stored-lists-items li').length > 0);
+      // "Mina framsteg" is drawn from storage after the page is set up.
+      await page.waitForFunction(() => window.mulboTest.partsSetUp === true);
     }
     await new Promise((resolve) => { setTimeout(resolve, 300); });
   }

@@ -97,7 +97,8 @@ class Session {
     if (!response.ok) {
       let message = `${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`;
       const lost = reply.value?.error === 'invalid session id';
-      if (lost) message += `; ${this.lost()}`;
+      // A failure the driver gives no cause for says what the browser said.
+      if (lost || reply.value?.error === 'unknown error') message += `; ${this.lost()}`;
       const error = new WebDriverError(message);
       error.code = reply.value?.error;
       error.sessionLost = lost;

@@ -118,6 +118,13 @@ def on_web_process_terminated(view, reason):
 def main():
     # A crash says where it was.
     faulthandler.enable()
+    # Pages are painted by the CPU, in every web process this shell starts.
+    # Painted through GL, on the machines' software GL (Mesa's llvmpipe under
+    # Xvfb), a painting thread of the web process now and then faults inside
+    # that GL (dmesg: "SkiaGPUWorker ... in swrast_dri.so"); once, that made
+    # the driver fail a click and the script after it with no cause given,
+    # in a page that then went on. What is laid out and shown is the same.
+    os.environ['WEBKIT_SKIA_ENABLE_CPU_RENDERING'] = '1'
     with open(os.path.join(folder, 'shell.pid'), 'w', encoding='utf-8') as file:
         file.write(str(os.getpid()))
     data = os.path.join(folder, 'data')
